@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Second command of the README: build (if needed) and run every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+BUILD_DIR="${HALVOX_BUILD_DIR:-build}"
+scripts/build.sh >/dev/null
+export HOME="$(mktemp -d)"   # tests never touch the user's real folders
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"

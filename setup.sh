@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# First command of the README: install packages, build everything, run the main job.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/packages.sh
+scripts/build.sh
+echo
+echo "Built: the audio core library (build/core/libhalvox_core.a) and its tests."
