@@ -90,7 +90,10 @@ void MultichannelBuffer::releaseStorage()
     sampleStorage.shrink_to_fit();
     channelPointerStorage.clear();
     channelPointerStorage.shrink_to_fit();
+    // What is left is an empty buffer, not counts that point at freed memory.
     channels = nullptr;
+    channelCount = 0;
+    frameCount = 0;
 }
 
 ChannelView MultichannelBuffer::getChannelView(std::uint64_t channel) const

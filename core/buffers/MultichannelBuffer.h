@@ -40,6 +40,8 @@ public:
     // this[c][i] += other[c][i] over the common channels and frames.
     void add(const MultichannelBuffer& other);
 
+    // Frees owned storage and leaves an empty buffer (0 channels, 0 frames); a borrowing
+    // buffer frees nothing.
     void releaseStorage();
 
     ChannelView getChannelView(std::uint64_t channel) const;

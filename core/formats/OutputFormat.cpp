@@ -13,6 +13,9 @@ const std::unordered_map<std::int32_t, std::uint64_t>& channelCountMap()
         {2, 2}, {11, 2}, {4, 4}, {7, 4}, {5, 9}, {8, 9}, {6, 16}, {9, 16}};
     return map;
 }
+
+// Filled while the library loads, so that no audio-thread query builds it.
+[[maybe_unused]] const auto& channelCountsAtLoad = channelCountMap();
 } // namespace
 
 std::uint64_t channelCountOfNonLayoutFormat(std::int32_t format)

@@ -14,7 +14,9 @@ const std::vector<std::string> roomNames = {
 };
 
 namespace {
-std::array<RoomTypeDictionary::Pair, 48> korvoPairs()
+// constexpr so that both dictionaries are constant-initialised: no other library's start-up
+// code can see them unfilled.
+constexpr std::array<RoomTypeDictionary::Pair, 48> korvoPairs()
 {
     std::array<RoomTypeDictionary::Pair, 48> p{};
     for (int i = 0; i < 48; ++i)
@@ -30,7 +32,7 @@ constexpr std::array<RoomTypeDictionaryTesso::Pair, 20> tessoPairs{{
 }};
 } // namespace
 
-const RoomTypeDictionary roomTypeDictionary{korvoPairs()};
-const RoomTypeDictionaryTesso roomTypeDictionaryTesso{tessoPairs};
+constinit const RoomTypeDictionary roomTypeDictionary{korvoPairs()};
+constinit const RoomTypeDictionaryTesso roomTypeDictionaryTesso{tessoPairs};
 
 } // namespace halvox::velk
