@@ -205,6 +205,14 @@ private:
 class ExtraParameterSet : public IExtraParameterSet {
 public:
     explicit ExtraParameterSet(const IExtraParameterSet& other) : clarity(other.getClarity()) {}
+    // Copying takes the same path (the atomic member alone would make the type uncopyable,
+    // and type-erased holders need copies).
+    ExtraParameterSet(const ExtraParameterSet& other) : ExtraParameterSet(static_cast<const IExtraParameterSet&>(other)) {}
+    ExtraParameterSet& operator=(const ExtraParameterSet& other)
+    {
+        setClarity(other.getClarity());
+        return *this;
+    }
     float getClarity() const override { return clarity.load(); }
     void setClarity(float value) override { clarity.exchange(value); }
     float toFraction(float x) const override { return x / 100.0f; }
