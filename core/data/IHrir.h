@@ -3,6 +3,7 @@
 #include "buffers/MultichannelBuffer.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace halvox::velk {
@@ -20,6 +21,16 @@ public:
     virtual std::size_t getHrirLength() const = 0;
     // Copies one response pair into channels 0 and 1 of out (>= 2 channels, >= length frames).
     virtual void getHrir(MultichannelBuffer& out, int azimuth, int elevation) const = 0;
+
+    // Loads like load and returns the set of that rate as an immutable object: its rate,
+    // length and responses stay as they are for as long as the caller holds it, whatever
+    // other instances load later. An engine keeps one and reads only that on its audio
+    // thread. The default suits sets whose content never changes after their first load.
+    virtual std::shared_ptr<const IHrir> loadSet(int sampleRate, const std::string& dataFolder)
+    {
+        load(sampleRate, dataFolder);
+        return std::shared_ptr<const IHrir>(std::shared_ptr<const IHrir>(), this);
+    }
 };
 
 } // namespace halvox::velk
