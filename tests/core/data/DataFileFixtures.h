@@ -55,7 +55,7 @@ inline void putFloat(std::vector<unsigned char>& out, float f)
 }
 
 // A canonical RIFF/WAVE file; every header field can be overridden to build damaged files.
-struct WavSpec {
+struct WavHeader {
     int channels = 2;
     int sampleRate = 48000;
     int bits = 32;
@@ -64,10 +64,10 @@ struct WavSpec {
     bool writeDataChunk = true;
 };
 
-inline std::vector<unsigned char> wavBytes(const WavSpec& spec, const std::vector<unsigned char>& payload)
+inline std::vector<unsigned char> wavBytes(const WavHeader& header, const std::vector<unsigned char>& payload)
 {
     std::vector<unsigned char> out;
-    out.reserve(44 + spec.chunkBeforeData.size() + payload.size());
+    out.reserve(44 + header.chunkBeforeData.size() + payload.size());
     const auto push = [&](const char* text) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<unsigned char>(text[i]));
@@ -77,16 +77,16 @@ inline std::vector<unsigned char> wavBytes(const WavSpec& spec, const std::vecto
     push("WAVE");
     push("fmt ");
     putLittleEndian(out, 16, 4);
-    putLittleEndian(out, spec.bits == 32 ? 3 : 1, 2);
-    putLittleEndian(out, static_cast<std::uint32_t>(spec.channels), 2);
-    putLittleEndian(out, static_cast<std::uint32_t>(spec.sampleRate), 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(spec.sampleRate * spec.channels * spec.bits / 8), 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(spec.channels * spec.bits / 8), 2);
-    putLittleEndian(out, static_cast<std::uint32_t>(spec.bits), 2);
-    out.insert(out.end(), spec.chunkBeforeData.begin(), spec.chunkBeforeData.end());
-    if (spec.writeDataChunk) {
+    putLittleEndian(out, header.bits == 32 ? 3 : 1, 2);
+    putLittleEndian(out, static_cast<std::uint32_t>(header.channels), 2);
+    putLittleEndian(out, static_cast<std::uint32_t>(header.sampleRate), 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(header.sampleRate * header.channels * header.bits / 8), 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(header.channels * header.bits / 8), 2);
+    putLittleEndian(out, static_cast<std::uint32_t>(header.bits), 2);
+    out.insert(out.end(), header.chunkBeforeData.begin(), header.chunkBeforeData.end());
+    if (header.writeDataChunk) {
         push("data");
-        putLittleEndian(out, static_cast<std::uint32_t>(spec.dataSize.value_or(static_cast<std::int64_t>(payload.size()))), 4);
+        putLittleEndian(out, static_cast<std::uint32_t>(header.dataSize.value_or(static_cast<std::int64_t>(payload.size()))), 4);
     }
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
@@ -98,13 +98,13 @@ inline void writeBytes(const std::string& path, const std::vector<unsigned char>
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void writeFloatWav(const std::string& path, const WavSpec& spec, const std::vector<float>& samples)
+inline void writeFloatWav(const std::string& path, const WavHeader& header, const std::vector<float>& samples)
 {
     std::vector<unsigned char> payload;
     payload.reserve(samples.size() * 4);
     for (float f : samples)
         putFloat(payload, f);
-    writeBytes(path, wavBytes(spec, payload));
+    writeBytes(path, wavBytes(header, payload));
 }
 
 // The value of sample n of HRIR i in file channel ch of a coded file: it names the response,
@@ -127,9 +127,9 @@ inline std::vector<float> codedHrirSamples(std::size_t length, std::size_t frame
 // Writes the coded HRIR data file of a family into folder: 2522 responses of length samples.
 inline void writeCodedHrirFile(const std::string& folder, char digit, int rate, std::size_t length)
 {
-    WavSpec spec;
-    spec.sampleRate = rate;
-    writeFloatWav(folder + "/HVXdata12" + digit + ".dat", spec, codedHrirSamples(length, 2522 * length));
+    WavHeader header;
+    header.sampleRate = rate;
+    writeFloatWav(folder + "/HVXdata12" + digit + ".dat", header, codedHrirSamples(length, 2522 * length));
 }
 
 // A response file: 2-byte lead, the offsets, then interleaved stereo float frames.

@@ -13,7 +13,7 @@
 using namespace halvox::velk;
 using halvox::test::codedSample;
 using halvox::test::TempFolder;
-using halvox::test::WavSpec;
+using halvox::test::WavHeader;
 
 namespace {
 
@@ -232,65 +232,65 @@ TEST_F(HrirFixture, MalformedFilesThrowAndLeaveTheLoadedSetIntact)
          "Data files not found for the given sample rate"},
         {"one channel",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.channels = 1;
              writeFloatWav(p, s, std::vector<float>(full * 2, 0.5f));
          },
          isA<NumberOfChannelsMismatchException>, "The data file has wrong number of channels"},
         {"wrong rate",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.sampleRate = 44100;
              writeFloatWav(p, s, stereoFrames(full));
          },
          isA<SamplerateMismatchException>, "Loaded Wave file Samplerate does not match expected!"},
         {"24 bit",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.bits = 24;
              writeBytes(p, wavBytes(s, someBytes));
          },
          isA<WavBitWrongException>, "Wave file not 32 or 16 Bit"},
-        {"one frame too short", [&](const std::string& p) { writeFloatWav(p, WavSpec{}, stereoFrames(full - 1)); },
+        {"one frame too short", [&](const std::string& p) { writeFloatWav(p, WavHeader{}, stereoFrames(full - 1)); },
          isA<WavChunckSizeShortException>, "Wave file is too short for frames!"},
         {"no data chunk",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.writeDataChunk = false;
              writeBytes(p, wavBytes(s, std::vector<unsigned char>(4096, 0x11)));
          },
          isA<WavNotReadableException>, "Wave file not readable"},
         {"truncated",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.dataSize = static_cast<std::int64_t>(full * 8);
              writeFloatWav(p, s, stereoFrames(full / 2));
          },
          isA<WavNotReadableException>, "Wave file not readable"},
         {"huge data size",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.dataSize = 0x7FFFFFF8;
              writeBytes(p, wavBytes(s, someBytes));
          },
          isA<WavNotReadableException>, "Wave file not readable"},
         {"negative data size",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.dataSize = 0xFFFFFF00;
              writeBytes(p, wavBytes(s, someBytes));
          },
          isA<WavNotReadableException>, "Wave file not readable"},
         {"zero channels",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.channels = 0;
              writeBytes(p, wavBytes(s, someBytes));
          },
          isA<WavNotReadableException>, "Wave file not readable"},
         {"negative channels",
          [&](const std::string& p) {
-             WavSpec s;
+             WavHeader s;
              s.channels = 0xFFFE;
              writeBytes(p, wavBytes(s, someBytes));
          },

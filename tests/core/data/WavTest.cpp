@@ -9,7 +9,7 @@
 
 using namespace halvox::velk;
 using halvox::test::TempFolder;
-using halvox::test::WavSpec;
+using halvox::test::WavHeader;
 
 namespace {
 
@@ -59,13 +59,13 @@ public:
 TEST(Wav, ReadsSixteenBitSamplesScaledByTwoToTheMinusFifteen)
 {
     TempFolder folder;
-    WavSpec spec;
-    spec.bits = 16;
-    spec.sampleRate = 44100;
+    WavHeader header;
+    header.bits = 16;
+    header.sampleRate = 44100;
     std::vector<unsigned char> payload;
     for (std::int16_t v : {std::int16_t(-32768), std::int16_t(16384), std::int16_t(1), std::int16_t(32767)})
         halvox::test::putLittleEndian(payload, static_cast<std::uint16_t>(v), 2);
-    halvox::test::writeBytes(folder.file("a.wav"), halvox::test::wavBytes(spec, payload));
+    halvox::test::writeBytes(folder.file("a.wav"), halvox::test::wavBytes(header, payload));
 
     auto wav = parse(folder.file("a.wav"));
     EXPECT_EQ(wav->getNumChannels(), 2);
@@ -80,9 +80,9 @@ TEST(Wav, ReadsSixteenBitSamplesScaledByTwoToTheMinusFifteen)
 TEST(Wav, CopiesSamplesToTheFrontAndChannelsApart)
 {
     TempFolder folder;
-    WavSpec spec;
-    spec.channels = 3;
-    halvox::test::writeFloatWav(folder.file("a.wav"), spec, {1, 2, 3, 4, 5, 6});
+    WavHeader header;
+    header.channels = 3;
+    halvox::test::writeFloatWav(folder.file("a.wav"), header, {1, 2, 3, 4, 5, 6});
     auto wav = parse(folder.file("a.wav"));
     ASSERT_EQ(wav->getNumFrames(), 2);
 
@@ -114,7 +114,7 @@ TEST(Wav, TakesTheFirstByteDAfterTheFormatChunkAsTheDataChunk)
     };
 
     // A chunk without any 'd' in it is skipped by the scan: the real data chunk is read.
-    WavSpec plain;
+    WavHeader plain;
     plain.chunkBeforeData = chunk("LIST", {'z', 'z', 'z', 'z'});
     halvox::test::writeFloatWav(folder.file("plain.wav"), plain, {0.25f, -0.75f});
     std::vector<float> s;
@@ -126,7 +126,7 @@ TEST(Wav, TakesTheFirstByteDAfterTheFormatChunkAsTheDataChunk)
     halvox::test::putLittleEndian(body, 8, 4);
     halvox::test::putFloat(body, 7.0f);
     halvox::test::putFloat(body, 9.0f);
-    WavSpec tricked;
+    WavHeader tricked;
     tricked.chunkBeforeData = chunk("LIST", body);
     halvox::test::writeFloatWav(folder.file("tricked.wav"), tricked, {0.25f, -0.75f, 0.5f, 0.5f});
     auto wav = parse(folder.file("tricked.wav"));
@@ -139,7 +139,7 @@ TEST(Wav, TakesTheFirstByteDAfterTheFormatChunkAsTheDataChunk)
 TEST(Wav, ClosesTheStreamItWasGiven)
 {
     TempFolder folder;
-    halvox::test::writeFloatWav(folder.file("a.wav"), WavSpec{}, {1, 2});
+    halvox::test::writeFloatWav(folder.file("a.wav"), WavHeader{}, {1, 2});
     bool closed = false;
     std::unique_ptr<file::IWav> wav;
     file::WavFactory().create(wav, folder.file("a.wav"), std::make_unique<TrackingStream>(&closed));
@@ -152,7 +152,7 @@ TEST(Wav, DamagedFilesGiveTheirExceptions)
     const std::string path = folder.file("a.wav");
 
     // 24 bits per sample is refused before any size is believed or any sample read.
-    WavSpec bits24;
+    WavHeader bits24;
     bits24.bits = 24;
     bits24.dataSize = 0x7FFFFFFF;
     halvox::test::writeBytes(path, halvox::test::wavBytes(bits24, {1, 2, 3}));
@@ -164,7 +164,7 @@ TEST(Wav, DamagedFilesGiveTheirExceptions)
     EXPECT_THROW(file::WavFactory().create(wav, path, std::make_unique<NeverOpenStream>()), WavNotReadableException);
 
     // Only a header and no byte 'd' anywhere after byte 36: the scan stops at the end.
-    WavSpec noData;
+    WavHeader noData;
     noData.writeDataChunk = false;
     halvox::test::writeBytes(path, halvox::test::wavBytes(noData, std::vector<unsigned char>(5000, 'z')));
     EXPECT_THROW(parse(path), WavNotReadableException);
@@ -176,9 +176,9 @@ TEST(Wav, BelievesNoDataSizeBeyondTheFile)
     const std::string path = folder.file("a.wav");
     for (std::int64_t declared : {std::int64_t(0x7FFFFFF8), std::int64_t(4096), std::int64_t(0x80000000)}) {
         SCOPED_TRACE(declared);
-        WavSpec spec;
-        spec.dataSize = declared;
-        halvox::test::writeBytes(path, halvox::test::wavBytes(spec, std::vector<unsigned char>(1000, 0)));
+        WavHeader header;
+        header.dataSize = declared;
+        halvox::test::writeBytes(path, halvox::test::wavBytes(header, std::vector<unsigned char>(1000, 0)));
         std::int64_t largest = 0;
         std::unique_ptr<file::IWav> wav;
         EXPECT_THROW(file::WavFactory().create(wav, path, std::make_unique<MeasuringStream>(&largest)),
