@@ -1,0 +1,41 @@
+#include "engine/EngineFactory.h"
+
+#include "engine/Engine.h"
+#include "engine/Fade.h"
+#include "engine/XFadedEngine.h"
+#include "templates/Sleep.h"
+
+#include <utility>
+
+namespace halvox {
+
+using namespace velk;
+
+EngineFactory::EngineFactory(std::int64_t fadeLengthMs, std::unique_ptr<ISpatialProcessorFactory> processorFactory,
+                             std::unique_ptr<IReverbFilterFactory> reverbFilterFactory, IHrir& hrir,
+                             const std::string& dataFolder, const IParameterSet& parameters,
+                             const boost::any& clarity)
+    : processorFactory(std::move(processorFactory)), reverbFilterFactory(std::move(reverbFilterFactory)), hrir(hrir),
+      dataFolder(dataFolder), fadeLengthMs(fadeLengthMs), parameters(parameters), clarity(clarity)
+{
+}
+
+void EngineFactory::create(std::unique_ptr<IEngine>& out, std::uint64_t blockSize, double sampleRate,
+                           std::uint64_t inputChannels)
+{
+    hrir.load(static_cast<int>(sampleRate), dataFolder);
+    auto fade = std::make_unique<Fade>(fadeLengthMs, static_cast<std::uint64_t>(sampleRate), 0.0f, 1.0f);
+    out = std::make_unique<Engine>(static_cast<int>(blockSize), sampleRate, inputChannels, parameters, clarity,
+                                   *processorFactory, *reverbFilterFactory, hrir, dataFolder, std::move(fade));
+}
+
+void EngineFactory::createCrossfaded(std::unique_ptr<IEngine>& out, std::shared_ptr<IEngine> running,
+                                     std::uint64_t blockSize, double sampleRate, std::uint64_t inputChannels)
+{
+    std::unique_ptr<IEngine> fresh;
+    create(fresh, blockSize, sampleRate, inputChannels);
+    out = std::make_unique<XFadedEngine>(std::move(running), std::move(fresh), blockSize, sampleRate,
+                                         crossfadeLengthMs, std::make_unique<tamb::Sleep>(), [] {}, FadeFactory{});
+}
+
+} // namespace halvox

@@ -1,0 +1,155 @@
+#include "engine/EngineManager.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <utility>
+
+namespace halvox::velk {
+
+namespace {
+// Half an internal block in microseconds, at least 1.
+std::int64_t halfBlockMicros(std::uint64_t blockSize, double sampleRate)
+{
+    const double micros = 1'000'000.0 / sampleRate * static_cast<double>(blockSize) * 0.5;
+    if (!(micros >= 1.0))
+        return 1;
+    return static_cast<std::int64_t>(std::min(micros, 1e12));
+}
+
+// More channels than any output format or accepted input layout has.
+constexpr std::uint64_t maxChunkChannels = 64;
+
+// Channels offset..offset+frames-1 of a buffer, viewed through a pointer array of the caller.
+MultichannelBuffer chunkOf(const MultichannelBuffer& buffer, std::array<float*, maxChunkChannels>& pointers,
+                           std::uint64_t offset, std::uint64_t frames)
+{
+    const auto channels = std::min(buffer.getNumChannels(), maxChunkChannels);
+    for (std::uint64_t c = 0; c < channels; ++c)
+        pointers[c] = buffer.getChannel(c) + offset;
+    return MultichannelBuffer::borrow(pointers.data(), channels, frames);
+}
+} // namespace
+
+EngineManager::EngineManager(std::unique_ptr<IEngineFactory> factory, IParameterSet& parameters)
+    : factory(std::move(factory)), parameters(parameters)
+{
+    worker = std::async(std::launch::async, [this] { work(); });
+    parameters.addReloadListener(this);
+}
+
+EngineManager::~EngineManager()
+{
+    parameters.removeReloadListener(this);
+    {
+        // Cleared under the mutex, so the worker cannot miss it between its check and its wait;
+        // a rebuild in progress finishes first.
+        std::lock_guard<std::mutex> lock(mutex);
+        running.store(false);
+    }
+    wakeWorker.notify_all();
+    worker.wait();
+    current.store(nullptr);
+    factory.reset();
+}
+
+void EngineManager::prepare(std::uint64_t b, double rate, std::uint64_t inputs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    const bool sameShape = b == blockSize && rate == sampleRate && inputs == inputChannels;
+    blockSize = b;
+    sampleRate = rate;
+    inputChannels = inputs;
+    pollIntervalMicros.store(halfBlockMicros(b, rate));
+    // The engine below is built from the values the set holds now, so a change raised
+    // earlier (say, before the first prepare) needs no rebuild of its own.
+    reloadRequested.store(false);
+    wakeWorker.notify_all();
+
+    std::unique_ptr<IEngine> engine;
+    try {
+        factory->create(engine, b, rate, inputs);
+    } catch (...) {
+        // An engine built for another block size, rate or input count would play wrong:
+        // keep it only when nothing of that changed.
+        if (!sameShape) {
+            prepared.store(false);
+            current.store(nullptr);
+        }
+        throw;
+    }
+    current.store(std::shared_ptr<IEngine>(std::move(engine)));
+    prepared.store(true);
+}
+
+void EngineManager::release()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    prepared.store(false);
+    current.store(nullptr);
+}
+
+void EngineManager::process(const MultichannelBuffer& input, MultichannelBuffer& output)
+{
+    if (muted.load() || !prepared.load()) {
+        output.clear();
+        return;
+    }
+    std::shared_ptr<IEngine> engine = current.load();
+    if (!engine) {
+        output.clear();
+        return;
+    }
+
+    const auto frames = input.getNumFrames();
+    if (frames <= blockSize) {
+        engine->process(input, output);
+        return;
+    }
+    // A host block beyond its announced maximum: the engines take at most B frames a
+    // call, so it goes through in pieces of B (both views carry the same frame count).
+    const auto total = std::min(frames, output.getNumFrames());
+    std::array<float*, maxChunkChannels> inputPointers{};
+    std::array<float*, maxChunkChannels> outputPointers{};
+    for (std::uint64_t offset = 0; offset < total; offset += blockSize) {
+        const auto n = std::min(blockSize, total - offset);
+        const MultichannelBuffer in = chunkOf(input, inputPointers, offset, n);
+        MultichannelBuffer out = chunkOf(output, outputPointers, offset, n);
+        engine->process(in, out);
+    }
+}
+
+void EngineManager::setMuted(bool value) { muted.store(value); }
+
+void EngineManager::onReloadRequired() { reloadRequested.exchange(true); }
+
+void EngineManager::work()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running.load()) {
+        const auto interval = pollIntervalMicros.load();
+        if (interval <= 0) {
+            // Not prepared yet: nothing to poll for.
+            wakeWorker.wait(lock, [this] { return !running.load() || pollIntervalMicros.load() > 0; });
+            continue;
+        }
+        if (reloadRequested.exchange(false) && prepared.load())
+            rebuild();
+        wakeWorker.wait_for(lock, std::chrono::microseconds(interval), [this] { return !running.load(); });
+    }
+}
+
+void EngineManager::rebuild()
+{
+    std::shared_ptr<IEngine> playing = current.load();
+    std::unique_ptr<IEngine> crossfaded;
+    try {
+        factory->createCrossfaded(crossfaded, std::move(playing), blockSize, sampleRate, inputChannels);
+    } catch (...) {
+        // The running engine stays; the worker keeps serving later changes.
+        return;
+    }
+    current.store(std::shared_ptr<IEngine>(std::move(crossfaded)));
+}
+
+} // namespace halvox::velk

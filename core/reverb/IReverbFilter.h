@@ -1,0 +1,33 @@
+#pragma once
+
+#include "buffers/MultichannelBuffer.h"
+#include "reverb/IReverbImpulseResponse.h"
+#include "rooms/VirtualAcoustics.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace halvox::velk {
+
+// Keeps a reverb's response buffer in step with the room size.
+class IReverbFilter {
+public:
+    virtual ~IReverbFilter() = default;
+    // Called at the start of every reverb block with the view's room size.
+    virtual void updateResponse(MultichannelBuffer& response, float roomSize) = 0;
+    virtual std::uint64_t getNumPartitions() const = 0;
+    virtual std::int32_t getUpsamplingFactor() const = 0;
+    // Whether the last updateResponse rewrote the response.
+    virtual bool hasChanged() const = 0;
+};
+
+class IReverbFilterFactory {
+public:
+    virtual ~IReverbFilterFactory() = default;
+    virtual void create(std::unique_ptr<IReverbFilter>& out, double sampleRate, std::uint64_t blockSize,
+                        std::unique_ptr<IReverbImpulseResponse> impulseResponse, const std::string& dataFolder,
+                        VirtualAcoustics::Type roomType) const = 0;
+};
+
+} // namespace halvox::velk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "reverb/IReverbImpulseResponse.h"
+
+#include <vector>
+
+namespace halvox::velk {
+
+// Room responses are not read yet: this response holds nothing and refuses to load, so an
+// engine that asks for a reverb fails to build with a clear message.
+class ReverbImpulseResponse : public IReverbImpulseResponse {
+public:
+    void load(double sampleRate, std::int32_t fileSampleRate, VirtualAcoustics::Type roomType,
+              const std::string& path) override;
+    std::uint64_t getNumFrames() const override { return samples.size() / 2; }
+    void fill(MultichannelBuffer& buffer) const override;
+
+private:
+    std::vector<float> samples;
+    float gain = 0.0f;
+};
+
+} // namespace halvox::velk
