@@ -1,0 +1,208 @@
+#include "reflections/ReflectionRenderer.h"
+
+#include "binaural/FixedRampProcessor.h"
+#include "filters/GenericBiquadFilterFactory.h"
+#include "reflections/ReflectionMechanicFactory.h"
+
+#include "binaural/BinauralFakes.h"
+#include "reflections/ReflectionFakes.h"
+#include "reflections/SpatialViewStub.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace halvox::velk;
+using namespace halvox::velk::stub;
+
+namespace {
+std::unique_ptr<IReflectionMechanic> mechanicFor(float fs, VirtualAcoustics::Type type, bool realtime)
+{
+    std::unique_ptr<IReflectionMechanic> m;
+    if (realtime)
+        ReflectionMechanicFactory().createRealtimeReflectionMechanic(m, fs, type);
+    else
+        ReflectionMechanicFactory().createReflectionMechanic(m, fs, type);
+    return m;
+}
+
+ReflectionList expectedList(float fs, VirtualAcoustics::Type type, bool realtime, const ISpatialParameterSetView& view,
+                            std::int32_t limit)
+{
+    auto m = mechanicFor(fs, type, realtime);
+    ReflectionList list;
+    m->getReflections(list);
+    m->update(list, view, limit);
+    return list;
+}
+
+struct RendererRig {
+    RendererRig(float fs, std::uint64_t n, VirtualAcoustics::Type type, bool realtime, bool stereo,
+                const IGenericBiquadFilterFactory* realFilters = nullptr)
+        : fs(fs), n(n), type(type), realtime(realtime)
+    {
+        renderer = std::make_unique<ReflectionRenderer>(fs, n, stereo, view, hrir, mechanicFor(fs, type, realtime),
+                                                        components, realFilters ? *realFilters : filters,
+                                                        FixedRampProcessorFactory());
+    }
+    MultichannelBuffer render()
+    {
+        MultichannelBuffer response(2, n + 64);
+        renderer->process(response);
+        return response;
+    }
+    ReflectionList expected() const
+    {
+        return expectedList(fs, type, realtime, view, static_cast<std::int32_t>(n - hrir.length));
+    }
+
+    float fs;
+    std::uint64_t n;
+    VirtualAcoustics::Type type;
+    bool realtime;
+    SpatialViewStub view;
+    FakeHrir hrir;
+    StereoOnlyComponentFactory components;
+    PassFilterFactory filters;
+    std::unique_ptr<ReflectionRenderer> renderer;
+};
+} // namespace
+
+TEST(ReflectionRenderer, EachReflectionIsAHeadResponseAtItsDelayAndGain)
+{
+    RendererRig rig(48000.0f, 8916, VirtualAcoustics::Cinema, false, false);
+    rig.view.azimuth = -40.0f;
+    rig.view.elevation = 15.0f;
+    const MultichannelBuffer response = rig.render();
+    const ReflectionList expected = rig.expected();
+    ASSERT_EQ(expected.size(), 10u);
+    ASSERT_EQ(rig.hrir.asked.size(), 10u);
+
+    std::vector<float> left(response.getNumFrames(), 0.0f), right(response.getNumFrames(), 0.0f);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rig.hrir.asked[i], std::make_pair(expected[i].azimuth, expected[i].elevation));
+        left[static_cast<std::size_t>(expected[i].delay)] += expected[i].gain;
+        right[static_cast<std::size_t>(expected[i].delay)] += 0.5f * expected[i].gain;
+    }
+    for (std::size_t t = 0; t < left.size(); ++t) {
+        ASSERT_FLOAT_EQ(response.getChannel(0)[t], left[t]) << t;
+        ASSERT_FLOAT_EQ(response.getChannel(1)[t], right[t]) << t;
+    }
+}
+
+TEST(ReflectionRenderer, AddsToWhatTheBufferHolds)
+{
+    RendererRig rig(44100.0f, 2048, VirtualAcoustics::SmallRoom, false, false);
+    MultichannelBuffer response(2, 2048);
+    response.getChannel(0)[0] = 1.0f; // the direct sound
+    rig.renderer->process(response);
+    EXPECT_EQ(response.getChannel(0)[0], 1.0f);
+    const ReflectionList expected = rig.expected();
+    EXPECT_FLOAT_EQ(response.getChannel(0)[static_cast<std::size_t>(expected[0].delay)], expected[0].gain);
+}
+
+TEST(ReflectionRenderer, LongDelaysAreLimitedSoTheHeadResponseFits)
+{
+    // A short window for a hall: most delays exceed N - HRIR length.
+    RendererRig rig(48000.0f, 1500, VirtualAcoustics::Cinema, false, false);
+    rig.hrir.left.assign(rig.hrir.length, 1.0f);
+    const MultichannelBuffer response = rig.render();
+    const ReflectionList expected = rig.expected();
+    const auto limit = static_cast<std::int32_t>(1500 - rig.hrir.length);
+    const ReflectionList unlimited = expectedList(48000.0f, VirtualAcoustics::Cinema, false, rig.view, 1 << 30);
+    int pulled = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_LE(expected[i].delay, limit);
+        if (unlimited[i].delay > limit) {
+            ++pulled;
+            EXPECT_EQ(expected[i].delay, limit - unlimited[i].delay % 100);
+        }
+    }
+    EXPECT_GE(pulled, 7);
+    for (std::uint64_t t = 1500; t < response.getNumFrames(); ++t)
+        ASSERT_EQ(response.getChannel(0)[t], 0.0f);
+}
+
+TEST(ReflectionRenderer, HeadResponsesFadeOutOverTheirLastFifteenSamples)
+{
+    RendererRig rig(48000.0f, 2229, VirtualAcoustics::SmallRoom, false, false);
+    rig.hrir.left.assign(rig.hrir.length, 1.0f);
+    const MultichannelBuffer response = rig.render();
+    const ReflectionList expected = rig.expected();
+    // The latest reflection's tail is clear of the others.
+    const Reflection& last = *std::max_element(expected.begin(), expected.end(),
+                                               [](const Reflection& a, const Reflection& b) { return a.delay < b.delay; });
+    const float* l = response.getChannel(0);
+    const auto d = static_cast<std::size_t>(last.delay);
+    const std::size_t h = rig.hrir.length;
+    EXPECT_FLOAT_EQ(l[d + h - 16], last.gain);
+    EXPECT_FLOAT_EQ(l[d + h - 15], last.gain * (1.0f - 1.0f / 15.0f));
+    EXPECT_FLOAT_EQ(l[d + h - 2], last.gain / 15.0f);
+    EXPECT_EQ(l[d + h - 1], 0.0f);
+    EXPECT_EQ(l[d + h], 0.0f);
+}
+
+TEST(ReflectionRenderer, StereoOutputUsesThePanningResponses)
+{
+    RendererRig rig(48000.0f, 2229, VirtualAcoustics::SmallRoom, false, true);
+    EXPECT_EQ(rig.components.stereoLength, rig.hrir.length);
+    rig.view.azimuth = 50.0f;
+    const MultichannelBuffer response = rig.render();
+    EXPECT_TRUE(rig.hrir.asked.empty());
+    const ReflectionList expected = rig.expected();
+    ASSERT_EQ(rig.components.stereoDirections.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rig.components.stereoDirections[i], std::make_pair(expected[i].azimuth, expected[i].elevation));
+        const auto d = static_cast<std::size_t>(expected[i].delay);
+        EXPECT_FLOAT_EQ(response.getChannel(0)[d], 0.25f * expected[i].gain);
+        EXPECT_FLOAT_EQ(response.getChannel(1)[d + 1], 0.75f * expected[i].gain);
+    }
+}
+
+TEST(ReflectionRenderer, InactiveImageSourcesAreLeftOut)
+{
+    RendererRig rig(48000.0f, 8916, VirtualAcoustics::SmallRoom, true, false);
+    rig.view.setWalls(0.0f, 1.8f, 5.0f, 5.0f, 5.0f, 5.0f);
+    rig.render();
+    EXPECT_EQ(rig.hrir.asked.size(), 5u);
+    const ReflectionList expected = rig.expected();
+    EXPECT_FALSE(expected[0].active);
+    EXPECT_EQ(rig.hrir.asked[0], std::make_pair(expected[1].azimuth, expected[1].elevation));
+}
+
+TEST(ReflectionRenderer, BranchOneIsLowPassedAtHalfTheFrequency)
+{
+    RendererRig rig(48000.0f, 8916, VirtualAcoustics::Cinema, false, false);
+    ASSERT_EQ(rig.filters.createdLowpass, (std::vector<float>{20000.0f, 10000.0f}));
+    rig.view.reflectionLowPass = 6000.0f;
+    rig.view.reflectionHighPass = 120.0f;
+    rig.render();
+    EXPECT_EQ(rig.filters.lowpass[0].back(), 6000.0f);
+    EXPECT_EQ(rig.filters.lowpass[1].back(), 3000.0f);
+    EXPECT_EQ(rig.filters.highpass[0].back(), 120.0f);
+}
+
+TEST(ReflectionRenderer, RealFiltersShapeTheReflections)
+{
+    GenericBiquadFilterFactory real;
+    RendererRig bright(48000.0f, 2229, VirtualAcoustics::SmallRoom, false, false, &real);
+    RendererRig dark(48000.0f, 2229, VirtualAcoustics::SmallRoom, false, false, &real);
+    dark.view.reflectionLowPass = 1000.0f;
+    // Render twice: the second render must match the first (fresh filter state each time).
+    const MultichannelBuffer first = dark.render();
+    const MultichannelBuffer a = bright.render(), b = dark.render();
+    auto roughness = [](const MultichannelBuffer& r) {
+        double e = 0.0, d = 0.0;
+        for (std::uint64_t t = 1; t < r.getNumFrames(); ++t) {
+            const double x = r.getChannel(0)[t], y = r.getChannel(0)[t - 1];
+            e += x * x;
+            d += (x - y) * (x - y);
+        }
+        return d / e;
+    };
+    for (std::uint64_t t = 0; t < b.getNumFrames(); ++t) {
+        ASSERT_TRUE(std::isfinite(a.getChannel(0)[t]) && std::isfinite(b.getChannel(1)[t]));
+        ASSERT_EQ(first.getChannel(0)[t], b.getChannel(0)[t]);
+    }
+    EXPECT_LT(roughness(b), 0.1 * roughness(a));
+}
