@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <array>
 #include <cmath>
 #include <random>
@@ -75,6 +76,8 @@ const Expected expectedLayouts[] = {
     {45, "11.1", 12, true},
     {46, "13.1", 14, true},
 };
+
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.id << " \"" << e.name << "\""; }
 
 struct Vec {
     double x, y, z;
