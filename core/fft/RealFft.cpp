@@ -1,0 +1,117 @@
+#include "fft/RealFft.h"
+
+#include <fftw3.h>
+
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+
+namespace halvox::velk::fft {
+
+struct PlanPair {
+    fftwf_plan forward = nullptr;
+    fftwf_plan backward = nullptr;
+};
+
+namespace {
+
+struct PlanKey {
+    std::uint64_t n;
+    bool aligned;
+    bool measured;
+    bool operator<(const PlanKey& o) const
+    {
+        return std::tie(n, aligned, measured) < std::tie(o.n, o.aligned, o.measured);
+    }
+};
+
+// FFTW's planner is not thread-safe, so every plan in the process is made under this lock.
+// Plans are kept for the life of the process: engines are rebuilt often with the same block
+// size, and a plan may still be executed by objects destroyed during static destruction.
+std::mutex& plannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<PlanKey, PlanPair>& planCache()
+{
+    static auto* cache = new std::map<PlanKey, PlanPair>();
+    return *cache;
+}
+
+const PlanPair* planFor(std::uint64_t n, Planning planning, bool aligned)
+{
+    std::lock_guard<std::mutex> lock(plannerMutex());
+    auto& cache = planCache();
+
+    // A measured plan is at least as good as an estimated one, so it serves both requests.
+    if (auto it = cache.find({n, aligned, true}); it != cache.end())
+        return &it->second;
+    const bool measure = planning == Planning::Measure;
+    if (!measure)
+        if (auto it = cache.find({n, aligned, false}); it != cache.end())
+            return &it->second;
+
+    // FFTW_MEASURE overwrites the arrays it plans on, so plan on arrays of our own. They are
+    // 64-byte aligned, which is what an aligned plan expects of the arrays it later runs on.
+    AlignedArray<float> time(2 * n);
+    AlignedArray<Complex> spectrum(n + 1);
+    auto* bins = reinterpret_cast<fftwf_complex*>(spectrum.data());
+    const unsigned effort = measure ? FFTW_MEASURE : FFTW_ESTIMATE;
+    const unsigned alignment = aligned ? 0u : FFTW_UNALIGNED;
+    const int length = static_cast<int>(2 * n);
+
+    PlanPair pair;
+    pair.forward = fftwf_plan_dft_r2c_1d(length, time.data(), bins, effort | alignment | FFTW_PRESERVE_INPUT);
+    pair.backward = fftwf_plan_dft_c2r_1d(length, bins, time.data(), effort | alignment | FFTW_DESTROY_INPUT);
+    if (pair.forward == nullptr || pair.backward == nullptr) {
+        if (pair.forward != nullptr)
+            fftwf_destroy_plan(pair.forward);
+        if (pair.backward != nullptr)
+            fftwf_destroy_plan(pair.backward);
+        throw std::runtime_error("FFT plan could not be created");
+    }
+    return &cache.emplace(PlanKey{n, aligned, measure}, pair).first->second;
+}
+
+bool onSimdAlignment(const void* p)
+{
+    return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
+}
+
+} // namespace
+
+RealFft::RealFft(std::uint64_t n, Planning planning) : n(n)
+{
+    if (n == 0 || n > static_cast<std::uint64_t>(INT_MAX / 2))
+        throw std::invalid_argument("FFT length out of range");
+    aligned = planFor(n, planning, true);
+    // The fallback for unaligned arrays only serves small or rare transforms.
+    unaligned = planFor(n, Planning::Estimate, false);
+    scratch = AlignedArray<Complex>(n + 1);
+}
+
+void RealFft::forward(const float* time, Complex* spectrum) const
+{
+    const PlanPair* plans = onSimdAlignment(time) && onSimdAlignment(spectrum) ? aligned : unaligned;
+    fftwf_execute_dft_r2c(plans->forward, const_cast<float*>(time), reinterpret_cast<fftwf_complex*>(spectrum));
+}
+
+void RealFft::backward(const Complex* spectrum, float* time)
+{
+    // The complex-to-real transform overwrites its input; work on a copy.
+    std::memcpy(static_cast<void*>(scratch.data()), spectrum, (n + 1) * sizeof(Complex));
+    backwardDestroyingInput(scratch.data(), time);
+}
+
+void RealFft::backwardDestroyingInput(Complex* spectrum, float* time) const
+{
+    const PlanPair* plans = onSimdAlignment(spectrum) && onSimdAlignment(time) ? aligned : unaligned;
+    fftwf_execute_dft_c2r(plans->backward, reinterpret_cast<fftwf_complex*>(spectrum), time);
+}
+
+} // namespace halvox::velk::fft
