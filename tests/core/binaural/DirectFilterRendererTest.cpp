@@ -2,6 +2,7 @@
 #include "filters/GenericBiquadFilterFactory.h"
 #include "input/OcclusionProcessor.h"
 #include "parameters/ParameterSet.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,24 @@ TEST(DirectFilterRenderer, DirectPathOcclusionFiltersThePair)
         }
     EXPECT_LT(eb, ea * 0.05);
     EXPECT_GT(eb, 0.0);
+}
+
+TEST(DirectFilterRenderer, ProcessAllocatesNothing)
+{
+    for (bool stereo : {false, true}) {
+        Rig rig(stereo, 139);
+        rig.setClarity(30);
+        rig.view.directPathOcclusion = 0.5f;
+        MultichannelBuffer b(2, 2 * 139);
+        rig.parts.claritySeen.reserve(16); // the spy's own notes
+        halvox::test::AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            rig.view.azimuth = static_cast<float>(i * 31 - 150);
+            rig.view.distance = static_cast<float>(i * 4);
+            rig.renderer->process(b);
+        }
+        EXPECT_EQ(counter.count(), 0u) << stereo;
+    }
 }
 
 TEST(DirectFilterRenderer, AHolderWithoutTheClaritySetFailsConstruction)
