@@ -1,6 +1,7 @@
 #include "ambisonics/AmbisonicSpatializer.h"
 #include "ambisonics/AmbisonicSpatializerFactory.h"
 #include "formats/OutputFormat.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,23 @@ TEST(AmbisonicSpatializerFactories, BuildTheFieldOfTheFormatsOrder)
         const auto g2 = settledGains(*s, 16, at(-20, 35));
         EXPECT_NE(g2[c.channels - 1], 0.0f) << c.format;
     }
+}
+
+TEST(AmbisonicEncoding, MovingSourcesAllocateNothing)
+{
+    Ambix ambix(16, rate);
+    Fuma fuma(16, rate);
+    std::vector<float> ones(block, 1.0f);
+    MultichannelBuffer out(16, block);
+    halvox::test::AllocationCounter counter;
+    for (int b = 0; b < 50; ++b) {
+        const auto d = at(static_cast<float>(b * 7 - 180), static_cast<float>(b % 19 * 10 - 90));
+        ambix.setPosition(d, 0.02f * static_cast<float>(b), 0.0f);
+        fuma.setPosition(d, 1.0f, 0.0f);
+        ambix.process(ChannelView{ones.data(), ones.size()}, out);
+        fuma.process(b % 4 == 0 ? ChannelView{} : ChannelView{ones.data(), ones.size()}, out);
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 } // namespace

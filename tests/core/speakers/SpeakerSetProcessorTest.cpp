@@ -1,6 +1,7 @@
 #include "formats/OutputFormat.h"
 #include "formats/SpeakerLayouts.h"
 #include "speakers/SpeakerSetProcessorFactory.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,23 @@ TEST(SpeakerPanning, OutputIsAddedTo)
     s->process(ChannelView{ones.data(), ones.size()}, out);
     s->process(ChannelView{ones.data(), ones.size()}, out);
     EXPECT_NEAR(out.getChannel(0)[block - 1], 2.0f, 1e-5);
+}
+
+TEST(SpeakerPanning, MovingSourcesAllocateNothing)
+{
+    // 9.1.6 has the most triangles; 5.1 has both poles virtual and an LFE channel.
+    for (std::int32_t format : {48, 27}) {
+        auto s = panner(format);
+        std::vector<float> ones(block, 1.0f);
+        MultichannelBuffer out(16, block);
+        halvox::test::AllocationCounter counter;
+        for (int b = 0; b < 50; ++b) {
+            const auto d = at(static_cast<float>(b * 7 - 180), static_cast<float>(b % 19 * 10 - 90));
+            s->setPosition(d, 0.02f * static_cast<float>(b), 0.5f);
+            s->process(b % 4 == 0 ? ChannelView{} : ChannelView{ones.data(), ones.size()}, out);
+        }
+        EXPECT_EQ(counter.count(), 0u) << format;
+    }
 }
 
 } // namespace
