@@ -188,6 +188,43 @@ TEST(Parameter, RegistrationWhileAnotherThreadNotifies)
     EXPECT_EQ(permanent.calls, changes);
 }
 
+TEST(Parameter, RemovalWaitsForACallbackInFlight)
+{
+    // After removeListener returns, the listener is never called again, so its owner may
+    // destroy it: removal must wait for a walk that is calling it on another thread.
+    tamb::Parameter<int> p(0);
+    struct Slow : tamb::IParameter<int>::Listener {
+        std::atomic<bool> entered{false}, release{false}, finished{false};
+        std::atomic<int> calls{0};
+        void onValueChanged(tamb::IParameter<int>&) override
+        {
+            ++calls;
+            entered = true;
+            while (!release.load())
+                std::this_thread::yield();
+            finished = true;
+        }
+    } slow;
+    p.addListener(&slow);
+    std::thread notifier([&] { p.set(1, true); });
+    while (!slow.entered.load())
+        std::this_thread::yield();
+
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        p.removeListener(&slow);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(removed.load()) << "removal returned while the callback was still running";
+    slow.release = true;
+    remover.join();
+    notifier.join();
+    EXPECT_TRUE(slow.finished.load());
+    p.set(2, true);
+    EXPECT_EQ(slow.calls.load(), 1);
+}
+
 TEST(SharedSpinLock, SharedHoldersDoNotWaitForEachOther)
 {
     tamb::SharedSpinLock lock;
