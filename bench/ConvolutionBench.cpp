@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -64,11 +66,18 @@ const std::vector<float>& input()
     return signal;
 }
 
-void setCounters(benchmark::State& state, const Case& c)
+double threadCpuSeconds()
 {
-    const double audioSecondsPerIteration = static_cast<double>(c.blockSize) / c.sampleRate;
-    state.counters["cpu_ms_per_audio_s"] = benchmark::Counter(
-        audioSecondsPerIteration / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// CPU milliseconds spent per second of audio, from this thread's CPU clock over the loop.
+void setCounters(benchmark::State& state, const Case& c, double cpuSeconds)
+{
+    const double audioSeconds = static_cast<double>(state.iterations() * c.blockSize) / c.sampleRate;
+    state.counters["cpu_ms_per_audio_s"] = benchmark::Counter(1000.0 * cpuSeconds / audioSeconds);
 }
 
 void benchHalvox(benchmark::State& state, Case c)
@@ -83,6 +92,7 @@ void benchHalvox(benchmark::State& state, Case c)
     const std::vector<float>& in = input();
     std::vector<float> out(c.blockSize);
     std::uint64_t position = 0;
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         if (position + c.blockSize > in.size())
             position = 0;
@@ -91,7 +101,7 @@ void benchHalvox(benchmark::State& state, Case c)
         benchmark::ClobberMemory();
         position += c.blockSize;
     }
-    setCounters(state, c);
+    setCounters(state, c, threadCpuSeconds() - start);
 }
 
 void benchZita(benchmark::State& state, Case c)
@@ -113,6 +123,7 @@ void benchZita(benchmark::State& state, Case c)
 
     const std::vector<float>& in = input();
     std::uint64_t position = 0;
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         if (position + c.blockSize > in.size())
             position = 0;
@@ -122,9 +133,10 @@ void benchZita(benchmark::State& state, Case c)
         benchmark::ClobberMemory();
         position += c.blockSize;
     }
+    const double cpuSeconds = threadCpuSeconds() - start;
     zita.stop_process();
     zita.cleanup();
-    setCounters(state, c);
+    setCounters(state, c, cpuSeconds);
 }
 
 std::vector<Case> cases()
@@ -140,7 +152,8 @@ std::vector<Case> cases()
     return all;
 }
 
-// Prints every run as the console does and keeps the CPU time per audio second of each.
+// Prints every run as the console does and keeps the CPU time per audio second of each; with
+// repetitions, the table shows the median.
 class ComparisonReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -151,7 +164,7 @@ public:
                 continue;
             const auto it = run.counters.find("cpu_ms_per_audio_s");
             if (it != run.counters.end())
-                results[run.benchmark_name()] = it->second.value;
+                results[run.run_name.function_name].push_back(it->second.value);
         }
     }
 
@@ -163,13 +176,20 @@ public:
             const auto theirs = results.find("zita/" + c.key());
             if (ours == results.end() || theirs == results.end())
                 continue;
-            std::printf("%-28s %14.3f %14.3f %7.2fx\n", c.key().c_str(), ours->second, theirs->second,
-                        theirs->second / ours->second);
+            const double a = median(ours->second), b = median(theirs->second);
+            std::printf("%-28s %14.3f %14.3f %7.2fx\n", c.key().c_str(), a, b, b / a);
         }
     }
 
 private:
-    std::map<std::string, double> results;
+    static double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const std::size_t mid = values.size() / 2;
+        return values.size() % 2 == 1 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+    }
+
+    std::map<std::string, std::vector<double>> results;
 };
 
 } // namespace

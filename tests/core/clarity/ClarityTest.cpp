@@ -3,6 +3,7 @@
 #include "clarity/ClarityCore.h"
 #include "clarity/ClarityProcessor.h"
 #include "clarity/RmsSpectrum.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,16 @@ TEST(ClarityProcessor, ShortBufferGetsTheStartOfTheFilteredPair)
     for (std::uint64_t c = 0; c < 2; ++c)
         for (std::uint64_t i = 0; i < n + 10; ++i)
             ASSERT_EQ(shorter.getChannel(c)[i], full.getChannel(c)[i]) << "channel " << c << " sample " << i;
+}
+
+TEST(ClarityProcessor, ProcessAllocatesNothing)
+{
+    const std::uint64_t n = 139;
+    float amount = 0.4f;
+    ClarityProcessor clarity(n, 48000.0, amount, ClarityCoreFactory());
+    MultichannelBuffer buffer = randomPair(n, 2 * n, 34);
+    halvox::test::AllocationCounter counter;
+    for (int i = 0; i < 3; ++i)
+        clarity.process(buffer);
+    EXPECT_EQ(counter.count(), 0u);
 }

@@ -1,5 +1,6 @@
 #include "convolution/Convolution.h"
 #include "convolution/ConvolutionFactory.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -315,4 +316,18 @@ TEST(Convolution, RejectsAZeroBlockSizeOrDivisor)
     std::unique_ptr<IConvolution> c;
     EXPECT_THROW(ConvolutionFactory().create(c, 48000.0, 0, 1, 1), std::invalid_argument);
     EXPECT_THROW(ConvolutionFactory().create(c, 48000.0, 64, 1, 0), std::invalid_argument);
+}
+
+TEST(Convolution, ProcessAndNewResponsesAllocateNothing)
+{
+    const std::uint64_t B = 256;
+    auto convolution = make(96000.0, B, 4, 2);
+    std::vector<float> response = randomSignal(4 * B, 12);
+    std::vector<float> block = randomSignal(B, 13);
+    halvox::test::AllocationCounter counter;
+    for (int i = 0; i < 4; ++i) {
+        convolution->setImpulseResponse(view(response));
+        convolution->process(view(block));
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
