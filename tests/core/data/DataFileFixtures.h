@@ -80,8 +80,9 @@ inline std::vector<unsigned char> wavBytes(const WavHeader& header, const std::v
     putLittleEndian(out, header.bits == 32 ? 3 : 1, 2);
     putLittleEndian(out, static_cast<std::uint32_t>(header.channels), 2);
     putLittleEndian(out, static_cast<std::uint32_t>(header.sampleRate), 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(header.sampleRate * header.channels * header.bits / 8), 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(header.channels * header.bits / 8), 2);
+    const std::int64_t frameBytes = std::int64_t{header.channels} * header.bits / 8;
+    putLittleEndian(out, static_cast<std::uint32_t>(header.sampleRate * frameBytes), 4);
+    putLittleEndian(out, static_cast<std::uint32_t>(frameBytes), 2);
     putLittleEndian(out, static_cast<std::uint32_t>(header.bits), 2);
     out.insert(out.end(), header.chunkBeforeData.begin(), header.chunkBeforeData.end());
     if (header.writeDataChunk) {
