@@ -25,7 +25,8 @@ public:
     // Loads like load and returns the set of that rate as an immutable object: its rate,
     // length and responses stay as they are for as long as the caller holds it, whatever
     // other instances load later. An engine keeps one and reads only that on its audio
-    // thread. The default suits sets whose content never changes after their first load.
+    // thread. The default hands back this object itself, without ownership: it suits sets
+    // whose content never changes after their first load and that outlive their users.
     virtual std::shared_ptr<const IHrir> loadSet(int sampleRate, const std::string& dataFolder)
     {
         load(sampleRate, dataFolder);
