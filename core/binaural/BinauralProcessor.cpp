@@ -23,6 +23,7 @@ BinauralProcessor::BinauralProcessor(std::uint64_t b, bool performance, const IS
     builder.createCrossFader(crossFader);
     builder.createConvolutions(convolutions);
     response = MultichannelBuffer(ears, builder.getResponseBufferLength());
+    oldSignal = MultichannelBuffer(ears, blockSize);
     builder.createRenderers(renderers);
     ramps.create(ramp, responseLength, tailRamp, 1.0f, dividingRamp);
 }
@@ -44,7 +45,12 @@ void BinauralProcessor::process(const MultichannelBuffer& in, MultichannelBuffer
         MultichannelBuffer& old = crossFader->getBuffer();
         for (std::uint64_t e = 0; e < channels; ++e) {
             // The main convolution still holds the previous pair: its output is the old signal.
-            convolutions[e]->process(input, old.getChannelView(e));
+            // It is run over the whole block, so that its history stays whole, and only the
+            // first N samples are kept for the fade.
+            const ChannelView full = oldSignal.getChannelView(e);
+            convolutions[e]->process(input, full);
+            const ChannelView kept = old.getChannelView(e);
+            std::copy(full.begin(), full.begin() + std::min(full.frames, kept.frames), kept.begin());
             convolutions[e]->setImpulseResponse(response.getChannelView(e));
             convolutions[e + 2]->setImpulseResponse(response.getChannelView(e));
             convolutions[e + 2]->process(input, out.getChannelView(e));

@@ -54,6 +54,7 @@ private:
     std::unique_ptr<ICrossFader> crossFader;
     std::vector<std::unique_ptr<IConvolution>> convolutions; // ear e, then its partner at e + 2
     MultichannelBuffer response;
+    MultichannelBuffer oldSignal; // ears x B: the old pair's output of the whole block
     std::vector<std::unique_ptr<IInPlaceProcessor>> renderers;
     std::unique_ptr<IInPlaceProcessor> ramp;
 };
