@@ -58,7 +58,18 @@ Convolution::Convolution(double sampleRate, std::uint64_t blockSize, std::uint64
 
 void Convolution::toSplit(const fft::Complex* full, float* split) const
 {
-    for (std::uint64_t k = 0; k < binLimit; ++k) {
+    // Whole blocks in fixed-size loops the compiler turns into shuffles, then the rest.
+    const std::uint64_t wholeBlocks = binLimit / splitBlockBins;
+    const auto* interleaved = reinterpret_cast<const float*>(full);
+    for (std::uint64_t b = 0; b < wholeBlocks; ++b) {
+        const float* src = interleaved + b * splitBlockFloats;
+        float* dst = split + b * splitBlockFloats;
+        for (std::uint64_t j = 0; j < splitBlockBins; ++j) {
+            dst[j] = src[2 * j];
+            dst[splitBlockBins + j] = src[2 * j + 1];
+        }
+    }
+    for (std::uint64_t k = wholeBlocks * splitBlockBins; k < binLimit; ++k) {
         float* bin = splitBin(split, k);
         bin[0] = full[k].real();
         bin[splitBlockBins] = full[k].imag();
@@ -70,7 +81,17 @@ void Convolution::toSplit(const fft::Complex* full, float* split) const
 
 void Convolution::fromSplit(const float* split, fft::Complex* full) const
 {
-    for (std::uint64_t k = 0; k < binLimit; ++k) {
+    const std::uint64_t wholeBlocks = binLimit / splitBlockBins;
+    auto* interleaved = reinterpret_cast<float*>(full);
+    for (std::uint64_t b = 0; b < wholeBlocks; ++b) {
+        const float* src = split + b * splitBlockFloats;
+        float* dst = interleaved + b * splitBlockFloats;
+        for (std::uint64_t j = 0; j < splitBlockBins; ++j) {
+            dst[2 * j] = src[j];
+            dst[2 * j + 1] = src[splitBlockBins + j];
+        }
+    }
+    for (std::uint64_t k = wholeBlocks * splitBlockBins; k < binLimit; ++k) {
         const float* bin = splitBin(split, k);
         full[k] = {bin[0], bin[splitBlockBins]};
     }
