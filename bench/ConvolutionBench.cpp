@@ -160,11 +160,16 @@ public:
     {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+            if (run.error_occurred)
                 continue;
             const auto it = run.counters.find("cpu_ms_per_audio_s");
-            if (it != run.counters.end())
-                results[run.run_name.function_name].push_back(it->second.value);
+            if (it == run.counters.end())
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration)
+                results[name].push_back(it->second.value);
+            else if (run.aggregate_name == "median")
+                medians[name] = it->second.value;
         }
     }
 
@@ -172,16 +177,23 @@ public:
     {
         std::printf("\n%-28s %14s %14s %8s\n", "case", "halvox ms/s", "zita ms/s", "ratio");
         for (const Case& c : all) {
-            const auto ours = results.find("halvox/" + c.key());
-            const auto theirs = results.find("zita/" + c.key());
-            if (ours == results.end() || theirs == results.end())
+            const double a = value("halvox/" + c.key()), b = value("zita/" + c.key());
+            if (!(a > 0.0 && b > 0.0))
                 continue;
-            const double a = median(ours->second), b = median(theirs->second);
             std::printf("%-28s %14.3f %14.3f %7.2fx\n", c.key().c_str(), a, b, b / a);
         }
     }
 
 private:
+    // The median aggregate when Google Benchmark computed one, else the median of the runs.
+    double value(const std::string& name) const
+    {
+        if (const auto m = medians.find(name); m != medians.end())
+            return m->second;
+        const auto r = results.find(name);
+        return r == results.end() || r->second.empty() ? 0.0 : median(r->second);
+    }
+
     static double median(std::vector<double> values)
     {
         std::sort(values.begin(), values.end());
@@ -190,6 +202,7 @@ private:
     }
 
     std::map<std::string, std::vector<double>> results;
+    std::map<std::string, double> medians;
 };
 
 } // namespace

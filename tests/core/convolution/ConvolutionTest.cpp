@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvolutionBinLimit,
                                            BinLimitCase{2, 300, false}, BinLimitCase{2, 511, false},
                                            BinLimitCase{2, 512, true}, BinLimitCase{4, 127, true},
                                            BinLimitCase{4, 128, false}, BinLimitCase{4, 512, true},
+                                           BinLimitCase{3, 169, true}, BinLimitCase{3, 170, false},
                                            BinLimitCase{1, 300, true}, BinLimitCase{1, 511, true}));
 
 TEST(Convolution, BinLimitIsBlockSizeOverTheDivisor)
