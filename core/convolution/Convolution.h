@@ -53,9 +53,9 @@ private:
     fft::AlignedArray<float> filter;          // P spectra, last partition first
     fft::AlignedArray<float> accumulator;     // one spectrum
     fft::AlignedArray<fft::Complex> spectrum; // B + 1 interleaved bins, the transforms' side
-    fft::AlignedArray<float> staging;            // 2B
-    fft::AlignedArray<float> window;             // 2B
-    fft::AlignedArray<float> result;             // 2B
+    fft::AlignedArray<float> staging;         // 2B
+    fft::AlignedArray<float> window;          // 2B
+    fft::AlignedArray<float> result;          // 2B
     fft::RealFft fft;
 };
 
