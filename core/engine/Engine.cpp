@@ -85,7 +85,7 @@ void Engine::buildReverb(double sampleRate, const IParameterSet& parameters, con
     const IOutputFormat& format = snapshot->getOutputFormat();
     std::unique_ptr<IReverbFilter> filter;
     const double wholeRate = static_cast<double>(static_cast<std::int64_t>(sampleRate));
-    filterFactory.create(filter, wholeRate, b, std::make_unique<ReverbImpulseResponse>(), dataFolder,
+    filterFactory.create(filter, wholeRate, b, std::make_unique<ReverbImpulseResponse>(fileReader), dataFolder,
                          snapshot->getRoomType());
     if (format.isAmbisonics() && format.isAmbix())
         factory.createAmbixReverb(reverb, b, sampleRate, parameters, std::move(filter));

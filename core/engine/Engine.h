@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FileReader.h"
 #include "data/IHrir.h"
 #include "engine/ISpatialProcessorFactory.h"
 #include "engine/Processors.h"
@@ -50,6 +51,7 @@ private:
     velk::MultichannelBuffer reverbOutputBlock;
     velk::RingBufferSet inputRings;
     velk::RingBufferSet outputRings;
+    velk::FileReader fileReader; // the reverb's room response reads through it
 };
 
 } // namespace halvox

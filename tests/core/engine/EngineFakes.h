@@ -337,16 +337,17 @@ public:
 // records the frame counts it was called with.
 class ConstantEngine : public velk::IEngine, Tracked {
 public:
-    ConstantEngine(float value, std::uint64_t channels, Lifetimes* lifetimes = nullptr)
-        : Tracked(lifetimes), value(value), channels(channels)
+    ConstantEngine(float value, std::uint64_t channels, Lifetimes* lifetimes = nullptr,
+                   std::atomic<std::uint64_t>* largestCall = nullptr)
+        : Tracked(lifetimes), value(value), channels(channels), largestCall(largestCall)
     {
     }
 
     void process(const MultichannelBuffer& input, MultichannelBuffer& output) override
     {
         const auto frames = input.getNumFrames();
-        largestCall = std::max<std::uint64_t>(largestCall, frames);
-        ++calls;
+        if (largestCall && frames > largestCall->load())
+            largestCall->store(frames);
         for (std::uint64_t c = 0; c < std::min(channels, output.getNumChannels()); ++c)
             for (std::uint64_t i = 0; i < std::min(frames, output.getNumFrames()); ++i)
                 output.getChannel(c)[i] = value + static_cast<float>(c);
@@ -355,8 +356,9 @@ public:
 
     const float value;
     const std::uint64_t channels;
-    std::atomic<std::uint64_t> largestCall{0};
-    std::atomic<std::uint64_t> calls{0};
+
+private:
+    std::atomic<std::uint64_t>* largestCall;
 };
 
 } // namespace halvox::test

@@ -1,0 +1,411 @@
+#include "engine/EngineManager.h"
+
+#include "engine/EngineFakes.h"
+#include "engine/Fade.h"
+#include "engine/XFadedEngine.h"
+#include "parameters/ParameterSet.h"
+#include "templates/Sleep.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace halvox;
+using namespace halvox::velk;
+using namespace halvox::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename Predicate>
+bool eventually(Predicate&& done, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// What the manager asked its factory for; outlives the factory, which the manager owns.
+struct Builds {
+    std::atomic<int> creates{0};
+    std::atomic<int> crossfades{0};
+    std::atomic<int> failCreates{0};    // the next n creates throw
+    std::atomic<int> failCrossfades{0}; // the next n cross-fades throw
+    std::function<void()> duringCrossfade; // runs on the worker inside a rebuild
+    std::atomic<float> nextValue{1.0f};    // each engine plays its own constant
+    Lifetimes lifetimes;
+    std::atomic<std::uint64_t> largestCall{0}; // frames of the longest engine call
+};
+
+// Engines that play a constant on two channels; cross-fades are the real XFadedEngine.
+class CountingEngineFactory : public IEngineFactory {
+public:
+    explicit CountingEngineFactory(Builds& builds) : builds(builds) {}
+
+    void create(std::unique_ptr<IEngine>& out, std::uint64_t, double, std::uint64_t) override
+    {
+        ++builds.creates;
+        if (builds.failCreates.load() > 0) {
+            --builds.failCreates;
+            throw std::runtime_error("Data files not found for the given sample rate");
+        }
+        out = make();
+    }
+
+    void createCrossfaded(std::unique_ptr<IEngine>& out, std::shared_ptr<IEngine> running, std::uint64_t b,
+                          double rate, std::uint64_t) override
+    {
+        ++builds.crossfades;
+        if (builds.duringCrossfade)
+            builds.duringCrossfade();
+        if (builds.failCrossfades.load() > 0) {
+            --builds.failCrossfades;
+            throw std::runtime_error("Wave file not readable");
+        }
+        out = std::make_unique<XFadedEngine>(std::move(running), make(), b, rate, 100, std::make_unique<tamb::Sleep>(),
+                                             [] {}, FadeFactory{});
+    }
+
+private:
+    std::unique_ptr<IEngine> make()
+    {
+        const float value = builds.nextValue.load();
+        builds.nextValue.store(value + 1.0f);
+        return std::make_unique<ConstantEngine>(value, 2, &builds.lifetimes, &builds.largestCall);
+    }
+
+    Builds& builds;
+};
+
+struct Rig {
+    ParameterSet parameters;
+    Builds builds;
+    std::atomic<int> flip{0};
+    std::unique_ptr<EngineManager> manager =
+        std::make_unique<EngineManager>(std::make_unique<CountingEngineFactory>(builds), parameters);
+
+    // One structural change (the room type flips between two values).
+    void change() { parameters.setRoomType(++flip % 2 ? VirtualAcoustics::Church : VirtualAcoustics::Chapel, true); }
+
+    // Channel 0 of one host block of n frames (output pre-filled with NaN).
+    std::vector<float> play(std::uint64_t n, std::uint64_t channels = 2)
+    {
+        MultichannelBuffer out(channels, n);
+        for (std::uint64_t c = 0; c < channels; ++c)
+            for (std::uint64_t i = 0; i < n; ++i)
+                out.getChannel(c)[i] = std::numeric_limits<float>::quiet_NaN();
+        MultichannelBuffer in(1, n);
+        manager->process(in, out);
+        last = std::vector<float>(out.getChannel(channels - 1), out.getChannel(channels - 1) + n);
+        return {out.getChannel(0), out.getChannel(0) + n};
+    }
+    std::vector<float> last; // the last channel of the last block
+
+    float level() { return play(1)[0]; }
+};
+
+bool allEqual(const std::vector<float>& x, float v)
+{
+    for (float s : x)
+        if (!(s == v))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(EngineManager, IsSilentAndBuildsNothingBeforeTheFirstPrepare)
+{
+    Rig rig;
+    EXPECT_TRUE(allEqual(rig.play(64, 4), 0.0f));
+    EXPECT_TRUE(allEqual(rig.last, 0.0f)) << "every output channel";
+    rig.change();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(rig.builds.creates, 0);
+    EXPECT_EQ(rig.builds.crossfades, 0);
+
+    // The prepare builds from the current values: the earlier change needs no rebuild.
+    rig.manager->prepare(512, 48000.0, 1);
+    EXPECT_EQ(rig.builds.creates, 1);
+    std::this_thread::sleep_for(50ms); // several polls
+    EXPECT_EQ(rig.builds.crossfades, 0);
+}
+
+TEST(EngineManager, PrepareBuildsAnEngineAtOnceAndReleaseSilencesIt)
+{
+    Rig rig;
+    rig.manager->prepare(256, 48000.0, 2);
+    EXPECT_EQ(rig.builds.creates, 1);
+    EXPECT_TRUE(allEqual(rig.play(100), 1.0f));
+    EXPECT_TRUE(allEqual(rig.last, 2.0f)) << "the engine's own channel 1";
+
+    rig.manager->prepare(256, 48000.0, 2); // every prepare replaces the engine, no blend
+    EXPECT_TRUE(allEqual(rig.play(100), 2.0f));
+    EXPECT_EQ(rig.builds.lifetimes.alive, 1);
+
+    rig.manager->release();
+    EXPECT_EQ(rig.builds.lifetimes.alive, 0);
+    EXPECT_TRUE(allEqual(rig.play(100), 0.0f));
+    rig.change();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(rig.builds.crossfades, 0) << "no rebuild while released";
+}
+
+TEST(EngineManager, MutedOutputIsSilent)
+{
+    Rig rig;
+    rig.manager->prepare(256, 48000.0, 1);
+    rig.manager->setMuted(true);
+    EXPECT_TRUE(allEqual(rig.play(100, 3), 0.0f));
+    EXPECT_TRUE(allEqual(rig.last, 0.0f));
+    rig.manager->setMuted(false);
+    EXPECT_TRUE(allEqual(rig.play(100), 1.0f));
+}
+
+TEST(EngineManager, HostBlocksOfBOrMoreAreCutAndEveryFrameIsWritten)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    for (std::uint64_t n : {512u, 513u, 1500u, 4096u}) {
+        EXPECT_TRUE(allEqual(rig.play(n), 1.0f)) << n;
+        EXPECT_TRUE(allEqual(rig.last, 2.0f)) << n;
+    }
+    EXPECT_EQ(rig.builds.largestCall, 512u) << "the engine never sees more than B frames a call";
+}
+
+TEST(EngineManager, ChangesWithinOnePollGiveOneRebuild)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    // Three changes while the worker is inside a rebuild (the flag is already cleared):
+    // the next poll sees them as one.
+    std::atomic<bool> once{false};
+    rig.builds.duringCrossfade = [&] {
+        if (once.exchange(true))
+            return;
+        rig.change();
+        rig.change();
+        rig.change();
+    };
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() >= 2; }));
+    std::this_thread::sleep_for(60ms); // more than ten polls
+    EXPECT_EQ(rig.builds.crossfades, 2);
+    EXPECT_EQ(rig.builds.creates, 1);
+}
+
+TEST(EngineManager, BackToBackChangesGiveOneRebuild)
+{
+    Rig rig;
+    rig.manager->prepare(16384, 48000.0, 1); // polls every 170 ms
+    std::this_thread::sleep_for(20ms);
+    rig.change();
+    rig.change();
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() >= 1; }));
+    std::this_thread::sleep_for(400ms); // two more polls
+    EXPECT_EQ(rig.builds.crossfades, 1);
+}
+
+TEST(EngineManager, RebuildBlendsFromTheOldEngineToTheNewOneOver100Milliseconds)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    EXPECT_EQ(rig.level(), 1.0f);
+    rig.change();
+    // Single frames until the blend shows: the first blended frame carries one step.
+    ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
+    std::vector<float> out{rig.level()};
+    for (int i = 0; i < 12; ++i) {
+        const auto block = rig.play(480);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    std::uint64_t end = 0;
+    while (end < out.size() && out[end] != 2.0f)
+        ++end;
+    // 100 ms at 48 kHz are 4800 frames, one of which went to finding the start.
+    EXPECT_GE(end + 3, 4800u);
+    EXPECT_LE(end, 4800u);
+    for (std::uint64_t i = 0; i < end; ++i)
+        ASSERT_NEAR(out[i], 1.0f + static_cast<float>(i + 2) / 4800.0f, 1e-3f) << i;
+    EXPECT_TRUE(allEqual(std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(end), out.end()), 2.0f));
+}
+
+TEST(EngineManager, OldEngineIsDestroyedOffTheAudioThreadSoonAfterTheBlend)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> blending{false};
+    std::atomic<std::int64_t> blendSeenAt{0};
+    // The audio thread plays in real time: 480 frames every 10 ms.
+    auto audio = std::async(std::launch::async, [&] {
+        AudioThreadScope scope;
+        MultichannelBuffer buffer(2, 480);
+        while (!stop) {
+            buffer.clear();
+            rig.manager->process(MultichannelBuffer::borrow(buffer.getChannels(), 1, 480), buffer);
+            if (!blending && buffer.getChannel(0)[0] != 1.0f) {
+                blendSeenAt = std::chrono::steady_clock::now().time_since_epoch().count();
+                blending = true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return blending.load(); }));
+    // About 200 ms: the blend, then at most one more 100 ms sleep of the disposal task.
+    const bool gone = eventually([&] { return rig.builds.lifetimes.destroyed.load() == 1; }, 2s);
+    const auto took = std::chrono::steady_clock::now().time_since_epoch().count() - blendSeenAt.load();
+    stop = true;
+    audio.wait();
+    ASSERT_TRUE(gone);
+    EXPECT_LT(std::chrono::nanoseconds(took), 1000ms);
+    EXPECT_EQ(rig.builds.lifetimes.destroyedOnAudioThread, 0);
+    EXPECT_EQ(rig.builds.lifetimes.alive, 1);
+}
+
+TEST(EngineManager, ReleaseDuringABlendDropsBothEngines)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
+    rig.play(480);
+    EXPECT_EQ(rig.builds.lifetimes.alive, 2) << "still blending";
+    rig.manager->release();
+    EXPECT_EQ(rig.builds.lifetimes.alive, 0);
+    EXPECT_TRUE(allEqual(rig.play(480), 0.0f));
+}
+
+TEST(EngineManager, RebuildDuringABlendBlendsFromTheBlend)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 2; }));
+    // Run long enough for both blends and both disposal tasks.
+    for (int i = 0; i < 40; ++i) {
+        rig.play(480);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(eventually([&] { return rig.builds.lifetimes.alive.load() == 1; }));
+    EXPECT_TRUE(allEqual(rig.play(480), 3.0f));
+}
+
+TEST(EngineManager, FailedRebuildKeepsTheRunningEngineAndTheWorkerServing)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    rig.builds.failCrossfades = 1;
+    rig.change();
+    ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }));
+    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(allEqual(rig.play(480), 1.0f)) << "the running engine stays";
+
+    rig.change(); // the worker is still there
+    ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 2; }));
+    ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
+    for (int i = 0; i < 12; ++i)
+        rig.play(480);
+    EXPECT_TRUE(allEqual(rig.play(480), 2.0f));
+}
+
+struct RepeatCase {
+    const char* what;
+    std::uint64_t b;
+    double rate;
+    std::uint64_t inputs;
+    bool keepsPlaying;
+};
+
+class EngineManagerFailedPrepare : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(EngineManagerFailedPrepare, KeepsTheOldEngineOnlyForTheSameShape)
+{
+    const auto p = GetParam();
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 2);
+    rig.builds.failCreates = 1;
+    EXPECT_THROW(rig.manager->prepare(p.b, p.rate, p.inputs), std::runtime_error);
+    EXPECT_TRUE(allEqual(rig.play(100), p.keepsPlaying ? 1.0f : 0.0f)) << p.what;
+    rig.change();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(rig.builds.crossfades, p.keepsPlaying ? 1 : 0) << "rebuilds only while something plays";
+
+    // A prepare that succeeds plays again, whatever happened before.
+    rig.manager->prepare(p.b, p.rate, p.inputs);
+    EXPECT_FALSE(allEqual(rig.play(100), 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EngineManagerFailedPrepare,
+                         testing::Values(RepeatCase{"same shape", 512, 48000.0, 2, true},
+                                         RepeatCase{"other block size", 1024, 48000.0, 2, false},
+                                         RepeatCase{"other rate", 512, 44100.0, 2, false},
+                                         RepeatCase{"other input count", 512, 48000.0, 1, false}));
+
+TEST(EngineManager, FailedPrepareAfterReleaseStaysSilent)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 2);
+    rig.manager->release();
+    rig.builds.failCreates = 1;
+    EXPECT_THROW(rig.manager->prepare(512, 48000.0, 2), std::runtime_error);
+    EXPECT_TRUE(allEqual(rig.play(100), 0.0f));
+}
+
+TEST(EngineManager, DestructionWaitsForARebuildInProgress)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    std::promise<void> entered;
+    std::promise<void> proceed;
+    auto mayProceed = proceed.get_future().share();
+    std::atomic<bool> finished{false};
+    rig.builds.duringCrossfade = [&] {
+        entered.set_value();
+        mayProceed.wait();
+        std::this_thread::sleep_for(20ms);
+        finished = true;
+    };
+    rig.change();
+    entered.get_future().wait();
+
+    std::atomic<bool> destroyed{false};
+    auto destroyer = std::async(std::launch::async, [&] {
+        rig.manager.reset();
+        destroyed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(destroyed) << "the destructor waits for the rebuild";
+    proceed.set_value();
+    destroyer.wait();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(rig.builds.lifetimes.alive, 0) << "the rebuilt engine went with the manager";
+}
+
+TEST(EngineManager, DestructionBeforeAnyPrepareEndsTheWorkerPromptly)
+{
+    // Nothing to rebuild and no poll interval yet: the worker waits, and must not hold
+    // teardown up (nor miss the wake-up).
+    auto done = std::async(std::launch::async, [] {
+        for (int i = 0; i < 50; ++i)
+            Rig rig;
+    });
+    EXPECT_EQ(done.wait_for(20s), std::future_status::ready);
+}
