@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -333,6 +335,8 @@ struct RepeatCase {
     std::uint64_t inputs;
     bool keepsPlaying;
 };
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.what; }
 
 class EngineManagerFailedPrepare : public testing::TestWithParam<RepeatCase> {};
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -175,6 +177,8 @@ struct FormatCase {
     std::string reverb;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << "format " << c.format; }
+
 class EngineFormats : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(EngineFormats, ChoosesTheDirectPathAndReverbOfTheOutputFormat)
@@ -217,6 +221,8 @@ struct ReverbCase {
     VirtualAcoustics::Type room;
     bool built;
 };
+
+void PrintTo(const ReverbCase& c, std::ostream* os) { *os << "reverb " << (c.on ? "on" : "off") << ", room " << c.room; }
 
 class EngineReverbSwitch : public testing::TestWithParam<ReverbCase> {};
 
@@ -268,6 +274,8 @@ struct WidthCase {
     float azimuth, width;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << "azimuth " << c.azimuth << ", width " << c.width; }
+
 class EngineStereoViews : public testing::TestWithParam<WidthCase> {};
 
 TEST_P(EngineStereoViews, EachChannelIsPlacedOnItsOwnTurnedView)
@@ -316,6 +324,8 @@ struct FailureCase {
     bool reverbFails;
     std::uint64_t inputs;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class EngineFailures : public testing::TestWithParam<FailureCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -35,6 +37,11 @@ struct FadeCase {
     float step;
     std::uint64_t steps; // steps of a plain ramp from start to target
 };
+
+void PrintTo(const FadeCase& c, std::ostream* os)
+{
+    *os << c.ms << " ms at " << c.rate << " Hz from " << c.start << " to " << c.target;
+}
 
 class FadeRamp : public testing::TestWithParam<FadeCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -110,6 +112,8 @@ struct BlendCase {
     std::uint64_t steps; // frames of a 100 ms blend
     std::uint64_t block;
 };
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.rate << " Hz, blocks of " << c.block; }
 
 class XFadedEngineBlend : public testing::TestWithParam<BlendCase> {};
 
