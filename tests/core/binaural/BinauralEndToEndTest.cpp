@@ -5,6 +5,7 @@
 #include "convolution/ConvolutionFactory.h"
 #include "formats/OutputFormat.h"
 #include "parameters/ParameterSet.h"
+#include "support/AllocationCounter.h"
 
 #include "binaural/BinauralRig.h"
 
@@ -188,4 +189,31 @@ TEST(BinauralEndToEnd, SmallBlocksAtEveryRateGiveFiniteOutput)
                             EXPECT_GT(energy, 0.0) << fs << " B " << b << " room " << room;
                         }
                     }
+}
+
+TEST(BinauralEndToEnd, ProcessAllocatesNothing)
+{
+    for (bool realtime : {false, true})
+        for (bool performance : {false, true})
+            for (IOutputFormat::Format format : {IOutputFormat::Binaural, IOutputFormat::Stereo}) {
+                Production p;
+                p.realtime = realtime;
+                p.performance = performance;
+                p.format = format;
+                p.clarity = 30.0f;
+                ProductionRig rig(p);
+                rig.hrir.asked.reserve(4096); // the stand-in's own notes
+                MultichannelBuffer in(1, p.blockSize), out(2, p.blockSize);
+                in.getChannel(0)[0] = 1.0f;
+                rig.processor->process(in, out); // first render outside the count
+                halvox::test::AllocationCounter counter;
+                for (int i = 0; i < 12; ++i) {
+                    rig.view.azimuth = static_cast<float>(i * 29 - 170);
+                    rig.view.distance = 0.5f + static_cast<float>(i);
+                    rig.view.frontWall = 3.0f + static_cast<float>(i % 3);
+                    rig.view.reflectionLowPass = 4000.0f + 1000.0f * static_cast<float>(i);
+                    rig.processor->process(in, out);
+                }
+                EXPECT_EQ(counter.count(), 0u) << realtime << performance << format;
+            }
 }

@@ -5,6 +5,7 @@
 #include "parameters/ParameterSet.h"
 #include "reflections/RealtimeReflectionMechanic.h"
 #include "reflections/ReflectionMechanicFactory.h"
+#include "support/AllocationCounter.h"
 
 #include "reflections/ReflectionFakes.h"
 #include "reflections/SpatialViewStub.h"
@@ -260,4 +261,27 @@ TEST(Reflections, RealFiltersGiveFiniteDelayedOutput)
         ASSERT_TRUE(std::isfinite(x));
     const auto onset = std::find_if(whole.begin(), whole.end(), [](float x) { return std::fabs(x) > 1e-6f; });
     EXPECT_EQ(onset - whole.begin(), first->delay);
+}
+
+TEST(Reflections, ProcessAllocatesNothing)
+{
+    for (bool realtime : {false, true}) {
+        SpatialViewStub view;
+        FakeSpatializerFactory spatializers(true);
+        const ParameterSet::ReloadParameterSet snapshot(true, true, realtime, false, VirtualAcoustics::Cinema,
+                                                        std::make_unique<OutputFormat>(IOutputFormat::Ambix1), 1,
+                                                        hpc::CompensationFilters::Minimum);
+        std::unique_ptr<IReflections> r;
+        createReflections(r, 256, 48000.0, levelFactor, 139, snapshot, spatializers);
+        MultichannelBuffer out(4, 256);
+        std::vector<float> block(256, 0.5f);
+        halvox::test::AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            view.azimuth = static_cast<float>(i * 37 - 180);
+            view.topWall = 2.0f + static_cast<float>(i % 4);
+            view.lfeGain = -90.0f;
+            r->process({block.data(), 256}, out, view);
+        }
+        EXPECT_EQ(counter.count(), 0u) << realtime;
+    }
 }
