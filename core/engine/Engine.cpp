@@ -28,8 +28,8 @@ std::uint64_t outputChannelsOf(const IParameterSet::IReloadParameterSet& snapsho
 Engine::Engine(int blockSize, double sampleRate, std::uint64_t inputChannels, const IParameterSet& parameters,
                const boost::any& clarity, const ISpatialProcessorFactory& processorFactory,
                const IReverbFilterFactory& reverbFilterFactory, const IHrir& hrir, const std::string& dataFolder,
-               std::unique_ptr<IFade> fade)
-    : blockSize(blockSize), inputChannels(inputChannels), inputFade(std::move(fade)), snapshot(snapshotOf(parameters)),
+               std::unique_ptr<IFade> fade, std::shared_ptr<const IHrir> hrirSetOwner)
+    : hrirOwner(std::move(hrirSetOwner)), blockSize(blockSize), inputChannels(inputChannels), inputFade(std::move(fade)), snapshot(snapshotOf(parameters)),
       inputBlock(2, static_cast<std::uint64_t>(blockSize)),
       directOutputBlock(outputChannelsOf(*snapshot), static_cast<std::uint64_t>(blockSize)),
       reverbOutputBlock(outputChannelsOf(*snapshot), static_cast<std::uint64_t>(blockSize)),

@@ -27,7 +27,8 @@ public:
     Engine(int blockSize, double sampleRate, std::uint64_t inputChannels, const velk::IParameterSet& parameters,
            const boost::any& clarity, const velk::ISpatialProcessorFactory& processorFactory,
            const velk::IReverbFilterFactory& reverbFilterFactory, const velk::IHrir& hrir,
-           const std::string& dataFolder, std::unique_ptr<velk::IFade> inputFade);
+           const std::string& dataFolder, std::unique_ptr<velk::IFade> inputFade,
+           std::shared_ptr<const velk::IHrir> hrirOwner = {});
 
     void process(const velk::MultichannelBuffer& input, velk::MultichannelBuffer& output) override;
     std::uint64_t getNumOutputChannels() const override;
@@ -39,6 +40,9 @@ private:
                      const velk::ISpatialProcessorFactory& factory, const velk::IReverbFilterFactory& filterFactory,
                      const std::string& dataFolder);
 
+    // Keeps the HRIR set of this engine's rate alive (declared first, so it outlives the
+    // processors that read it) while another instance may load another rate.
+    std::shared_ptr<const velk::IHrir> hrirOwner;
     const std::int64_t blockSize;
     const std::uint64_t inputChannels;
     std::unique_ptr<velk::IInPlaceProcessor> inputStage;

@@ -23,10 +23,14 @@ EngineFactory::EngineFactory(std::int64_t fadeLengthMs, std::unique_ptr<ISpatial
 void EngineFactory::create(std::unique_ptr<IEngine>& out, std::uint64_t blockSize, double sampleRate,
                            std::uint64_t inputChannels)
 {
-    hrir.load(static_cast<int>(sampleRate), dataFolder);
+    // The engine reads the immutable set of its own rate, never the shared one, so a load
+    // at another rate by another instance cannot change what it reads.
+    std::shared_ptr<const IHrir> set = hrir.loadSet(static_cast<int>(sampleRate), dataFolder);
     auto fade = std::make_unique<Fade>(fadeLengthMs, static_cast<std::uint64_t>(sampleRate), 0.0f, 1.0f);
+    const IHrir& setRef = *set;
     out = std::make_unique<Engine>(static_cast<int>(blockSize), sampleRate, inputChannels, parameters, clarity,
-                                   *processorFactory, *reverbFilterFactory, hrir, dataFolder, std::move(fade));
+                                   *processorFactory, *reverbFilterFactory, setRef, dataFolder, std::move(fade),
+                                   std::move(set));
 }
 
 void EngineFactory::createCrossfaded(std::unique_ptr<IEngine>& out, std::shared_ptr<IEngine> running,
