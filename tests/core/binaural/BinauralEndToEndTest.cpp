@@ -217,3 +217,47 @@ TEST(BinauralEndToEnd, ProcessAllocatesNothing)
                 EXPECT_EQ(counter.count(), 0u) << realtime << performance << format;
             }
 }
+
+TEST(BinauralEndToEnd, SweepAroundTheHeadIsFreeOfClicks)
+{
+    const float omega = 2.0f * 3.1415927f * 300.0f / 48000.0f;
+    // Each ear's tap moves one sample and changes level per 5-degree grid step.
+    auto shape = [](MultichannelBuffer& out, int azimuth, int) {
+        const int step = azimuth / 5;
+        const float level = 0.5f + 0.25f * std::sin(static_cast<float>(azimuth) * 3.1415927f / 180.0f);
+        out.getChannel(0)[static_cast<std::size_t>(40 + step)] = level;
+        out.getChannel(1)[static_cast<std::size_t>(40 - step)] = 1.0f - level;
+    };
+    auto largestStep = [&](bool performance, bool sweep, float azimuth) {
+        Production p;
+        p.performance = performance;
+        ProductionRig rig(p);
+        rig.hrir.shape = shape;
+        rig.view.azimuth = azimuth;
+        rig.view.distance = 1.0f;
+        std::vector<float> input(128 * 240);
+        for (std::size_t n = 0; n < input.size(); ++n)
+            input[n] = 0.5f * std::sin(omega * static_cast<float>(n));
+        std::vector<std::vector<float>> ears(2);
+        MultichannelBuffer in(1, 128), out(2, 128);
+        for (std::size_t b = 0; b < 240; ++b) {
+            if (sweep)
+                rig.view.azimuth = -180.0f + 1.5f * static_cast<float>(b);
+            std::copy(input.begin() + static_cast<std::ptrdiff_t>(b * 128),
+                      input.begin() + static_cast<std::ptrdiff_t>((b + 1) * 128), in.getChannel(0));
+            rig.processor->process(in, out);
+            for (int e = 0; e < 2; ++e)
+                ears[e].insert(ears[e].end(), out.getChannel(e), out.getChannel(e) + 128);
+        }
+        float m = 0.0f;
+        for (const auto& ear : ears)
+            for (std::size_t i = 257; i < ear.size(); ++i)
+                m = std::max(m, std::fabs(ear[i] - ear[i - 1]));
+        return m;
+    };
+    float still = 0.0f;
+    for (float az = -180.0f; az < 180.0f; az += 30.0f)
+        still = std::max(still, largestStep(false, false, az));
+    EXPECT_LE(largestStep(false, true, 0.0f), 1.05f * still);
+    EXPECT_GT(largestStep(true, true, 0.0f), 1.3f * still); // the unfaded switch clicks
+}
