@@ -105,15 +105,18 @@ void Convolution::process(ChannelView channel) { process(channel, channel); }
 void Convolution::process(ChannelView in, ChannelView out)
 {
     const std::uint64_t B = blockSize;
-    const std::uint64_t count = std::min({B, in.empty() ? 0 : in.frames, out.empty() ? 0 : out.frames});
+    // Input and output lengths are independent: a short output view must not cut the
+    // input block, or the convolution history would lose samples.
+    const std::uint64_t inCount = std::min(B, in.empty() ? std::uint64_t{0} : in.frames);
+    const std::uint64_t outCount = std::min(B, out.empty() ? std::uint64_t{0} : out.frames);
 
     // Slide the input window by one block. The input is read before out is written, so the
     // two views may be the same memory.
     float* w = window.data();
     std::memmove(w, w + B, B * sizeof(float));
-    if (count > 0)
-        std::memcpy(w + B, in.data, count * sizeof(float));
-    std::fill(w + B + count, w + 2 * B, 0.0f);
+    if (inCount > 0)
+        std::memcpy(w + B, in.data, inCount * sizeof(float));
+    std::fill(w + B + inCount, w + 2 * B, 0.0f);
 
     fft.forward(w, spectrum.data());
     toSplit(spectrum.data(), delaySpectrum(ringIndex));
@@ -135,7 +138,7 @@ void Convolution::process(ChannelView in, ChannelView out)
 
     // The first half holds the circular wrap-around and is dropped.
     const float* r = result.data() + B;
-    for (std::uint64_t i = 0; i < count; ++i)
+    for (std::uint64_t i = 0; i < outCount; ++i)
         out.data[i] = r[i] * scale;
 }
 

@@ -191,6 +191,32 @@ TEST(Convolution, InPlaceEqualsOutOfPlace)
     }
 }
 
+TEST(Convolution, ShortOutputViewKeepsTheWholeInputBlockInTheHistory)
+{
+    // A caller that wants only the first samples of a block must not lose the rest of its
+    // input: later blocks still hear it through the response's tail.
+    const std::uint64_t B = 128;
+    std::vector<float> response = randomSignal(3 * B, 8);
+    auto full = make(48000.0, B, 3);
+    auto shortened = make(48000.0, B, 3);
+    full->setImpulseResponse(view(response));
+    shortened->setImpulseResponse(view(response));
+    const std::vector<float> input = randomSignal(6 * B, 9);
+    const std::vector<float> expected = run(*full, input, B);
+
+    std::vector<float> in(B), out(B);
+    for (std::size_t start = 0; start < input.size(); start += B) {
+        std::copy(input.begin() + static_cast<long>(start), input.begin() + static_cast<long>(start + B), in.begin());
+        const std::uint64_t wanted = (start / B) % 2 == 0 ? 16 : B;
+        std::fill(out.begin(), out.end(), -7.0f);
+        shortened->process(view(in), ChannelView{out.data(), wanted});
+        for (std::size_t i = 0; i < wanted; ++i)
+            ASSERT_EQ(out[i], expected[start + i]) << "block " << start / B << " sample " << i;
+        for (std::size_t i = wanted; i < B; ++i)
+            ASSERT_EQ(out[i], -7.0f) << "wrote past the output view";
+    }
+}
+
 TEST(Convolution, NewResponseAppliesFromTheNextBlockWithHistoryKept)
 {
     const std::uint64_t B = 64, P = 3;
