@@ -1,0 +1,95 @@
+#include "plugin/BypassCrossfader.h"
+
+#include "plugin/HostType.h"
+
+#include <algorithm>
+
+namespace halvox {
+
+void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int inputs, int outputs, int blockSizeB)
+{
+    const auto host = getPluginHostType();
+    HostTraits traits;
+    traits.logic = host.isLogic();
+    traits.copiesMonoInput = host.isLogic() || host.isCubase() || host.isNuendo();
+    prepare(sampleRate, samplesPerBlock, inputs, outputs, blockSizeB, traits);
+}
+
+void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int inputs, int outputs, int blockSizeB,
+                               HostTraits host)
+{
+    position = 1.0f;
+    // A prepared size of 0 would leave no room for the current sample in a line of B.
+    preparedBlockSize = std::max(1, samplesPerBlock);
+    step = float(1000.0 / (double(fadeLengthMs) * sampleRate));
+    hostIsLogic = host.logic;
+    channelCopy = inputs == 1 && host.copiesMonoInput;
+
+    const std::size_t capacity = std::size_t(preparedBlockSize) + std::size_t(std::max(0, blockSizeB));
+    lines.resize(std::size_t(std::max({inputs, outputs, 0})));
+    for (auto& line : lines) {
+        if (line.capacity() == capacity && line.full())
+            continue;
+        // Every line must be full for the mix to read B samples back. A line that changes
+        // size keeps its newest samples, at the end, behind zeros.
+        boost::circular_buffer<float> fresh(capacity, capacity, 0.0f);
+        const std::size_t keep = std::min(line.size(), capacity);
+        for (std::size_t i = line.size() - keep; i < line.size(); ++i)
+            fresh.push_back(line[i]);
+        line.swap(fresh);
+    }
+}
+
+void BypassCrossfader::release() { lines = {}; }
+
+void BypassCrossfader::process(juce::AudioBuffer<float>& buffer, bool bypass, IBlockRenderer& renderer)
+{
+    const int channels = buffer.getNumChannels();
+    const int frames = buffer.getNumSamples();
+    if (channels == 1 && hostIsLogic)
+        return;
+    if (channelCopy && frames > 0 && !buffer.hasBeenCleared() && channels >= 2)
+        buffer.copyFrom(1, 0, buffer, 0, 0, frames);
+
+    if (frames <= preparedBlockSize || preparedBlockSize <= 0) {
+        processPiece(buffer, bypass, renderer);
+        return;
+    }
+    for (int start = 0; start < frames; start += preparedBlockSize) {
+        const int n = std::min(preparedBlockSize, frames - start);
+        juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), channels, start, n);
+        processPiece(piece, bypass, renderer);
+    }
+}
+
+void BypassCrossfader::processPiece(juce::AudioBuffer<float>& buffer, bool bypass, IBlockRenderer& renderer)
+{
+    const int frames = buffer.getNumSamples();
+    const int channels = std::min(buffer.getNumChannels(), int(lines.size()));
+
+    for (int c = 0; c < channels; ++c) {
+        const float* in = buffer.getReadPointer(c);
+        auto& line = lines[std::size_t(c)];
+        for (int s = 0; s < frames; ++s)
+            line.push_back(in[s]);
+    }
+
+    renderer.renderBlock(buffer);
+
+    if (position >= 1.0f && !bypass)
+        return;
+
+    const float delta = bypass ? -step : step;
+    position = std::clamp(position + delta, 0.0f, 1.0f);
+    const int offset = std::max(0, preparedBlockSize - frames);
+    float* const* out = buffer.getArrayOfWritePointers();
+    for (int s = 0; s < frames; ++s) {
+        for (int c = 0; c < channels; ++c) {
+            const float dry = lines[std::size_t(c)][std::size_t(s + offset)];
+            out[c][s] = (1.0f - position) * dry + position * out[c][s];
+        }
+        position = std::clamp(position + delta, 0.0f, 1.0f);
+    }
+}
+
+} // namespace halvox

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "plugin/BusLayouts.h"
+#include "plugin/BypassCrossfader.h"
+#include "plugin/CoordinateSynchronizer.h"
+#include "plugin/HalvoxAudioProcessorBase.h"
+#include "plugin/IPluginEditorFactory.h"
+#include "plugin/MasterGainSmoother.h"
+#include "plugin/ipc/HalvoxParameterClient.h"
+
+#include "editor/kit/BoolValue.h"
+#include "editor/kit/ConcurrentListenerList.h"
+#include "editor/kit/Factory.h"
+#include "editor/kit/Markers.h"
+#include "editor/scaling/PersistentPropertySet.h"
+#include "editor/scaling/PreferenceHandler.h"
+
+#include "parameters/IParameterSet.h"
+#include "rooms/VirtualAcoustics.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <boost/any.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halvox {
+
+// The full path of the data folder: "HalvoxKORVO2" in "Orlem" in the machine's common
+// application-data folder. Nothing is created or tested.
+std::string getDataDirectory();
+
+// The host-facing processor of one plug-in instance; owns the whole DSP side.
+class HalvoxAudioProcessor : public HalvoxAudioProcessorBase,
+                             public juce::AudioProcessorValueTreeState::Listener,
+                             private IBlockRenderer {
+public:
+    using RoomDictionary = tamb::IDictionary<velk::VirtualAcoustics::Type, int>;
+
+    // edition 0 is Korvo, 1 Tesso.
+    HalvoxAudioProcessor(const std::string& name, const std::vector<ChannelPair>* acceptedPairs, int edition,
+                         const RoomDictionary* roomDictionary, std::unique_ptr<IPluginEditorFactory> editorFactory);
+    ~HalvoxAudioProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return juce::String::fromUTF8(name.c_str()); }
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+    void numChannelsChanged() override;
+
+    // juce::AudioProcessorValueTreeState::Listener
+    void parameterChanged(const juce::String& parameterId, float newValue) override;
+
+    // HalvoxAudioProcessorBase
+    const ParameterIds& getParameterIds() const override { return *parameterIds; }
+    void addProcessorListener(ProcessorListener* listener) override { processorListeners.add(listener); }
+    void removeProcessorListener(ProcessorListener* listener) override { processorListeners.remove(listener); }
+    void addIOListener(IOListener* listener) override { ioListeners.add(listener); }
+    void removeIOListener(IOListener* listener) override { ioListeners.remove(listener); }
+    bool isSignalPresent() const override { return signalPresent.load(); }
+    bool isHeadRotationActive() const override;
+    void setEngineEnabled(bool enabled) override;
+    XYPadState getXYPadState() const override { return {xyPadState.load()}; }
+    void setXYPadState(XYPadState state) override { xyPadState.exchange(state.bits); }
+    CoordinateSynchronizer& getCoordinateSynchronizer() override { return coordinateSynchronizer; }
+
+    int getEdition() const { return edition; }
+    velk::IParameterSet& getParameterSet() { return *parameterSet; }
+    boost::any& getClarityHolder() { return clarityHolder; }
+    IBoolValue& getEngineReady() { return engineReady; }
+    IPersistentPropertySet& getPersistentPropertySet() { return persistentPropertySet; }
+    juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
+
+    // The internal block B for a host block: the smallest power of two above it.
+    static int internalBlockSize(int samplesPerBlock);
+
+protected:
+    // The folder prepare hands to the engine; tests give their own.
+    virtual std::string getDataDirectory() const { return ::halvox::getDataDirectory(); }
+
+    // Notifications for the parameter and state handling.
+    void notifyRefreshRequested(const juce::String& parameterId);
+    void notifyStateLoaded();
+    void notifyOutputFormatChanged();
+
+private:
+    void renderBlock(juce::AudioBuffer<float>& buffer) override;
+
+    struct PreparedConfig {
+        int blockSize = 0;
+        double sampleRate = 0.0;
+        int inputs = -1;
+        bool operator==(const PreparedConfig&) const = default;
+    };
+
+    static constexpr std::size_t masterGainSmootherCount = 16;
+
+    // Declaration order is construction order; the destructor drops the engine first.
+    std::string name;
+    const std::vector<ChannelPair>* acceptedPairs;
+    int edition;
+    const RoomDictionary* roomDictionary;
+    const ParameterIds* parameterIds;
+    std::unique_ptr<IPluginEditorFactory> editorFactory;
+    BypassCrossfader bypassCrossfader;
+    std::uint32_t lastStateLoadMs = 0;
+    int programChangeGuardMs = 500;
+    std::atomic<std::uint64_t> xyPadState{XYPadState{}.bits};
+    std::atomic<bool> signalPresent{false};
+    std::vector<MasterGainSmoother> masterGainSmoothers;
+    int currentProgram = 0;
+    const juce::Identifier stateTag{"HALVOXPLUGINSTATE"};
+    const juce::Identifier xyPadZoomTag{"xyPadZoom"};
+    const juce::Identifier xyPadViewTag{"xyPadView"};
+    const juce::Identifier outputModeTag{"OutputMode"};
+    halvoxIPC::IHalvoxParameterClient* headRotationClient = nullptr;
+    std::unique_ptr<velk::IParameterSet> parameterSet;
+    boost::any clarityHolder;
+    juce::AudioProcessorValueTreeState valueTreeState;
+    ConcurrentListenerList<ProcessorListener> processorListeners;
+    ConcurrentListenerList<IOListener> ioListeners;
+    std::unique_ptr<juce::XmlElement> loadedState;
+    CoordinateSynchronizer coordinateSynchronizer;
+    std::string dataFolder;
+    BoolValue engineReady;
+    Factory guiFactory;
+    PersistentPropertySet persistentPropertySet;
+    IPreferenceHandler* preferenceHandler;
+    std::vector<std::unique_ptr<ISynchronizer>> synchronizers;
+
+    PreparedConfig lastGoodPrepare; // host thread only
+};
+
+} // namespace halvox

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace halvox {
+
+// One-pole smoothing of the linear master gain, one per input channel: y = a y + b g.
+struct MasterGainSmoother {
+    float a = 0.99f;
+    float b = 1.0f - 0.99f;
+    float y = 1.0f;
+
+    explicit MasterGainSmoother(float initialGain) : y(initialGain) {}
+
+    float next(float target)
+    {
+        y = a * y + b * target;
+        return y;
+    }
+};
+
+} // namespace halvox
