@@ -1,5 +1,6 @@
 #include "plugin/BusLayouts.h"
 
+#include "plugin/HalvoxAudioProcessorBase.h"
 #include "plugin/HostType.h"
 
 namespace halvox {
@@ -25,7 +26,7 @@ const std::vector<ChannelPair>& acceptedChannelPairs()
     return pairs;
 }
 
-juce::AudioProcessor::BusesProperties createBusesProperties(int edition)
+juce::AudioProcessor::BusesProperties HalvoxAudioProcessorBase::createBusesProperties(int edition)
 {
     const auto host = getPluginHostType();
     juce::AudioChannelSet output;

@@ -13,8 +13,5 @@ using ChannelPair = std::pair<std::int32_t, std::int32_t>; // (inputs, outputs)
 // The (inputs, outputs) channel counts the VST3 build accepts, built once.
 const std::vector<ChannelPair>& acceptedChannelPairs();
 
-// The buses a new processor of the edition starts with: stereo in; out third-order
-// Ambisonics (first order for Tesso), or stereo for hosts that want it.
-juce::AudioProcessor::BusesProperties createBusesProperties(int edition);
 
 } // namespace halvox

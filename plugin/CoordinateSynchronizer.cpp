@@ -13,7 +13,7 @@ CoordinateSynchronizer::CoordinateSynchronizer(velk::IParameterSet& p) : paramet
 void CoordinateSynchronizer::takePositionFromParameters()
 {
     const auto position = SphericalPosition::fromPolar(parameters->getElevation(), parameters->getAzimuth(),
-                                                       parameters->IInputParameterSetView::getDistance());
+                                                       parameters->getDistance());
     x = position.getX();
     y = position.getY();
     z = position.getZ();
@@ -25,7 +25,7 @@ void CoordinateSynchronizer::applyPosition()
     position.limitDistance(maximumDistance);
     parameters->setAzimuth(position.getAzimuth(), false);
     parameters->setElevation(position.getElevation(), false);
-    parameters->IInputParameterSet::setDistance(position.getDistance(), false);
+    parameters->setDistance(position.getDistance(), false);
 }
 
 void CoordinateSynchronizer::setMode(int m)
@@ -76,7 +76,7 @@ void CoordinateSynchronizer::setDistance(float v)
     if (mode.load() != 0)
         return;
     // NaN passes unchanged, as std::min would pass it.
-    parameters->IInputParameterSet::setDistance(std::isnan(v) ? v : std::min(maximumDistance, v), false);
+    parameters->setDistance(std::isnan(v) ? v : std::min(maximumDistance, v), false);
 }
 
 } // namespace halvox

@@ -4,10 +4,15 @@
 #include "plugin/ipc/HalvoxParameterFactory.h"
 
 #include "buffers/MultichannelBuffer.h"
+#include "data/HrirReader.h"
+#include "data/HrirSingleton.h"
+#include "data/Wav.h"
+#include "engine/EngineFactory.h"
 #include "parameters/ParameterSet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace halvox {
 
@@ -24,6 +29,29 @@ std::unique_ptr<velk::IParameterSet> makeParameterSet(int edition, halvoxIPC::IH
     auto set = std::make_unique<velk::ParameterSet>();
     set->setRoomType(velk::VirtualAcoustics::LargeRecordingHall, false);
     return set;
+}
+
+// Stands in when engine parts are missing: every build fails, so the processor stays
+// silent and reports its engine as not ready.
+class NoEngineFactory : public IEngineFactory {
+public:
+    void create(std::unique_ptr<velk::IEngine>&, std::uint64_t, double, std::uint64_t) override { fail(); }
+    void createCrossfaded(std::unique_ptr<velk::IEngine>&, std::shared_ptr<velk::IEngine>, std::uint64_t, double,
+                          std::uint64_t) override
+    {
+        fail();
+    }
+
+private:
+    [[noreturn]] static void fail() { throw std::runtime_error("no spatial processor factory"); }
+};
+
+// The process-wide set; a reader is built every time and kept only by the first call.
+velk::IHrir& sharedHrir()
+{
+    auto reader = std::make_unique<velk::HrirReader>(std::make_unique<velk::file::WavFactory>(),
+                                                     velk::upsampleByZeroInsertion);
+    return velk::HrirSingleton::instance(std::move(reader));
 }
 
 int smallestPowerOfTwoNotBelow(int n)
@@ -57,6 +85,13 @@ int HalvoxAudioProcessor::internalBlockSize(int samplesPerBlock)
 
 HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vector<ChannelPair>* pairs, int ed,
                                            const RoomDictionary* rooms, std::unique_ptr<IPluginEditorFactory> ef)
+    : HalvoxAudioProcessor(n, pairs, ed, rooms, std::move(ef), createEngineParts)
+{
+}
+
+HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vector<ChannelPair>* pairs, int ed,
+                                           const RoomDictionary* rooms, std::unique_ptr<IPluginEditorFactory> ef,
+                                           const EnginePartsSource& engineParts)
     : HalvoxAudioProcessorBase(createBusesProperties(ed)),
       name(n),
       acceptedPairs(pairs),
@@ -68,10 +103,20 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
       clarityHolder(velk::ExtraParameterSet(velk::ClarityValue(0.0f))),
       valueTreeState(*this, nullptr),
       coordinateSynchronizer(*parameterSet),
+      hrir(sharedHrir()),
       persistentPropertySet(guiFactory),
       preferenceHandler(&getPreferenceHandler())
 {
     setLatencySamples(smallestPowerOfTwoNotBelow(getBlockSize()));
+
+    EngineParts parts = engineParts();
+    if (parts.spatialProcessorFactory && parts.reverbFilterFactory)
+        engineFactory = std::make_unique<EngineFactory>(100, std::move(parts.spatialProcessorFactory),
+                                                        std::move(parts.reverbFilterFactory), hrir, dataFolder,
+                                                        *parameterSet, clarityHolder);
+    else
+        engineFactory = std::make_unique<NoEngineFactory>();
+    engineManager = std::make_unique<velk::EngineManager>(std::move(engineFactory), *parameterSet);
 
     const float gain = std::pow(10.0f, parameterSet->getMasterGain() / 20.0f);
     masterGainSmoothers.reserve(masterGainSmootherCount);
@@ -83,7 +128,12 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
     synchronizers.push_back(std::move(preferences));
 }
 
-HalvoxAudioProcessor::~HalvoxAudioProcessor() = default;
+HalvoxAudioProcessor::~HalvoxAudioProcessor()
+{
+    // The manager's worker may be building an engine from the parameter set, the clarity
+    // holder, the data folder and the HRIR set: it goes before all of them.
+    engineManager.reset();
+}
 
 void HalvoxAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
@@ -94,9 +144,16 @@ void HalvoxAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     const PreparedConfig config{blockSize, sampleRate, inputs};
     try {
         dataFolder = getDataDirectory();
-        engineReady.set(true);
+        engineManager->prepare(std::uint64_t(blockSize), sampleRate, std::uint64_t(std::max(0, inputs)));
         lastGoodPrepare = config;
+        engineReady.set(true);
     } catch (...) {
+        // An engine left from an earlier prepare may keep playing only if it has the
+        // block size (the latency just reported), rate and inputs of this one.
+        if (!(config == lastGoodPrepare)) {
+            engineManager->release();
+            lastGoodPrepare = {};
+        }
         engineReady.set(false);
     }
 }
@@ -104,6 +161,8 @@ void HalvoxAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 void HalvoxAudioProcessor::releaseResources()
 {
     signalPresent.exchange(false);
+    engineManager->release();
+    lastGoodPrepare = {};
     bypassCrossfader.release();
 }
 
@@ -154,8 +213,7 @@ void HalvoxAudioProcessor::renderBlock(juce::AudioBuffer<float>& buffer)
                                                   std::uint64_t(frames));
     auto output = velk::MultichannelBuffer::borrow(buffer.getArrayOfWritePointers(), std::uint64_t(totalOut),
                                                    std::uint64_t(frames));
-    output.clear();
-    (void)input;
+    engineManager->process(input, output);
 }
 
 juce::AudioProcessorEditor* HalvoxAudioProcessor::createEditor()
@@ -192,7 +250,7 @@ bool HalvoxAudioProcessor::isHeadRotationActive() const
     return headRotationClient != nullptr && headRotationClient->getHeadRotation().isActive();
 }
 
-void HalvoxAudioProcessor::setEngineEnabled(bool) {}
+void HalvoxAudioProcessor::setEngineEnabled(bool enabled) { engineManager->setMuted(!enabled); }
 
 void HalvoxAudioProcessor::notifyRefreshRequested(const juce::String& parameterId)
 {

@@ -15,7 +15,11 @@
 #include "editor/scaling/PersistentPropertySet.h"
 #include "editor/scaling/PreferenceHandler.h"
 
+#include "data/IHrir.h"
+#include "engine/EngineManager.h"
+#include "engine/ISpatialProcessorFactory.h"
 #include "parameters/IParameterSet.h"
+#include "reverb/IReverbFilter.h"
 #include "rooms/VirtualAcoustics.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +38,16 @@ namespace halvox {
 // The full path of the data folder: "HalvoxKORVO2" in "Orlem" in the machine's common
 // application-data folder. Nothing is created or tested.
 std::string getDataDirectory();
+
+// The per-format processor factories an engine is built from.
+struct EngineParts {
+    std::unique_ptr<velk::ISpatialProcessorFactory> spatialProcessorFactory;
+    std::unique_ptr<velk::IReverbFilterFactory> reverbFilterFactory;
+};
+using EnginePartsSource = std::function<EngineParts()>;
+
+// The factories of the shipped plug-in.
+EngineParts createEngineParts();
 
 // The host-facing processor of one plug-in instance; owns the whole DSP side.
 class HalvoxAudioProcessor : public HalvoxAudioProcessorBase,
@@ -44,6 +59,10 @@ public:
     // edition 0 is Korvo, 1 Tesso.
     HalvoxAudioProcessor(const std::string& name, const std::vector<ChannelPair>* acceptedPairs, int edition,
                          const RoomDictionary* roomDictionary, std::unique_ptr<IPluginEditorFactory> editorFactory);
+    // The same with other engine parts (tests measure the processor with their own).
+    HalvoxAudioProcessor(const std::string& name, const std::vector<ChannelPair>* acceptedPairs, int edition,
+                         const RoomDictionary* roomDictionary, std::unique_ptr<IPluginEditorFactory> editorFactory,
+                         const EnginePartsSource& engineParts);
     ~HalvoxAudioProcessor() override;
 
     // juce::AudioProcessor
@@ -86,6 +105,7 @@ public:
 
     int getEdition() const { return edition; }
     velk::IParameterSet& getParameterSet() { return *parameterSet; }
+    velk::IHrir& getHrir() { return hrir; }
     boost::any& getClarityHolder() { return clarityHolder; }
     IBoolValue& getEngineReady() { return engineReady; }
     IPersistentPropertySet& getPersistentPropertySet() { return persistentPropertySet; }
@@ -133,6 +153,7 @@ private:
     const juce::Identifier xyPadZoomTag{"xyPadZoom"};
     const juce::Identifier xyPadViewTag{"xyPadView"};
     const juce::Identifier outputModeTag{"OutputMode"};
+    std::unique_ptr<velk::IEngineManager> engineManager;
     halvoxIPC::IHalvoxParameterClient* headRotationClient = nullptr;
     std::unique_ptr<velk::IParameterSet> parameterSet;
     boost::any clarityHolder;
@@ -142,6 +163,8 @@ private:
     std::unique_ptr<juce::XmlElement> loadedState;
     CoordinateSynchronizer coordinateSynchronizer;
     std::string dataFolder;
+    std::unique_ptr<IEngineFactory> engineFactory;
+    velk::IHrir& hrir;
     BoolValue engineReady;
     Factory guiFactory;
     PersistentPropertySet persistentPropertySet;

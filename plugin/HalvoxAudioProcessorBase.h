@@ -41,6 +41,10 @@ public:
     virtual XYPadState getXYPadState() const = 0;
     virtual void setXYPadState(XYPadState state) = 0;
     virtual CoordinateSynchronizer& getCoordinateSynchronizer() = 0;
+
+    // The buses a new processor of the edition starts with: stereo in; out third-order
+    // Ambisonics (first order for Tesso), or stereo for hosts that want it.
+    static BusesProperties createBusesProperties(int edition);
 };
 
 } // namespace halvox
