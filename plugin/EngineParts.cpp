@@ -1,9 +1,16 @@
 #include "plugin/HalvoxAudioProcessor.h"
 
+#include "reverb/ReverbFilter.h"
+#include "spatial/SpatialProcessorFactory.h"
+
 namespace halvox {
 
-// The shipped processor factories are not part of this build yet: without them every
-// engine build fails, the engine-ready flag stays false and the output silent.
-EngineParts createEngineParts() { return {}; }
+EngineParts createEngineParts()
+{
+    EngineParts parts;
+    parts.spatialProcessorFactory = std::make_unique<velk::SpatialProcessorFactory>();
+    parts.reverbFilterFactory = std::make_unique<velk::ReverbFilterFactory>();
+    return parts;
+}
 
 } // namespace halvox

@@ -1,0 +1,183 @@
+#include "HostRun.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <fstream>
+#include <memory>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace halvox::hosttest {
+
+namespace {
+
+bool writeFile(const char* path, const std::string& text)
+{
+    std::ofstream f(path);
+    f << text;
+    return bool(f);
+}
+
+// The child sees optFolder in place of /opt, where the plug-in looks for its data folder:
+// a private mount namespace, so nothing of the machine's own /opt is read or changed.
+bool isolateOpt(const std::string& optFolder, std::string& why)
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        why = "unshare failed";
+        return false;
+    }
+    writeFile("/proc/self/setgroups", "deny");
+    if (!writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        why = "id maps refused";
+        return false;
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(optFolder.c_str(), "/opt", nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+        why = "bind mount failed";
+        return false;
+    }
+    return true;
+}
+
+struct Args {
+    Scenario scenario;
+    std::string vst3, report, audio;
+};
+
+Args parse(int argc, char** argv)
+{
+    Args a;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--scenario") a.scenario.name = value;
+        else if (key == "--vst3") a.vst3 = value;
+        else if (key == "--report") a.report = value;
+        else if (key == "--audio") a.audio = value;
+        else if (key == "--opt") a.scenario.optFolder = value;
+        else if (key == "--rate") a.scenario.sampleRate = std::stod(value);
+        else if (key == "--block") a.scenario.block = std::stoi(value);
+        else if (key == "--inputs") a.scenario.inputs = std::stoi(value);
+        else if (key == "--outputs") a.scenario.outputs = std::stoi(value);
+        else if (key == "--blocks") a.scenario.blocks = std::stoi(value);
+        else if (key == "--bypass") a.scenario.bypass = value == "1";
+        else if (key == "--impulse-at") a.scenario.impulseAt = std::stol(value);
+        else if (key == "--ramp") a.scenario.ramp = value == "1";
+    }
+    return a;
+}
+
+juce::AudioChannelSet setOf(int channels)
+{
+    return channels == 1 ? juce::AudioChannelSet::mono()
+         : channels == 2 ? juce::AudioChannelSet::stereo()
+                         : juce::AudioChannelSet::discreteChannels(channels);
+}
+
+void pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+} // namespace
+
+int runChild(int argc, char** argv)
+{
+    Args args = parse(argc, argv);
+    juce::StringPairArray out;
+    const auto finish = [&](int code) {
+        juce::String text;
+        for (const auto& key : out.getAllKeys())
+            text << key << "=" << out[key] << "\n";
+        juce::File(args.report).replaceWithText(text);
+        return code;
+    };
+
+    if (!args.scenario.optFolder.empty()) {
+        std::string why;
+        if (!isolateOpt(args.scenario.optFolder, why)) {
+            out.set("isolation", juce::String(why));
+            return finish(3);
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, args.vst3);
+    out.set("types", juce::String(types.size()));
+    if (types.isEmpty())
+        return finish(1);
+    const juce::PluginDescription& d = *types[0];
+    out.set("name", d.name);
+    out.set("manufacturer", d.manufacturerName);
+    out.set("version", d.version);
+    out.set("category", d.category);
+    out.set("instrument", d.isInstrument ? "1" : "0");
+    out.set("format", d.pluginFormatName);
+
+    const Scenario& s = args.scenario;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(d, s.sampleRate, s.block, error);
+    if (instance == nullptr) {
+        out.set("error", error);
+        return finish(1);
+    }
+
+    out.set("acceptsMidi", instance->acceptsMidi() ? "1" : "0");
+    out.set("producesMidi", instance->producesMidi() ? "1" : "0");
+    out.set("tail", juce::String(instance->getTailLengthSeconds()));
+    const auto& parameters = instance->getParameters();
+    out.set("parameters", juce::String(parameters.size()));
+    juce::StringArray names;
+    for (auto* p : parameters)
+        names.add(p->getName(64));
+    out.set("parameterNames", names.joinIntoString("|"));
+    auto* bypass = instance->getBypassParameter();
+    out.set("bypassIndex", juce::String(bypass != nullptr ? bypass->getParameterIndex() : -1));
+    out.set("inputBusDefault", juce::String(instance->getTotalNumInputChannels()));
+    out.set("outputBusDefault", juce::String(instance->getTotalNumOutputChannels()));
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(setOf(s.inputs));
+    layout.outputBuses.add(setOf(s.outputs));
+    out.set("layoutAccepted", instance->setBusesLayout(layout) ? "1" : "0");
+
+    out.set("latencyBeforePrepare", juce::String(instance->getLatencySamples()));
+    instance->prepareToPlay(s.sampleRate, s.block);
+    pump(300); // the plug-in's latency change reaches the host through its message queue
+    out.set("latency", juce::String(instance->getLatencySamples()));
+
+    if (s.name == "render") {
+        if (s.bypass && bypass != nullptr) {
+            bypass->setValueNotifyingHost(1.0f);
+            pump(50);
+        }
+        const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+        std::vector<std::vector<float>> rendered{std::size_t(channels)};
+        juce::MidiBuffer midi;
+        for (int b = 0; b < s.blocks; ++b) {
+            juce::AudioBuffer<float> buffer(channels, s.block);
+            buffer.clear();
+            for (int c = 0; c < instance->getTotalNumInputChannels(); ++c)
+                for (int i = 0; i < s.block; ++i)
+                    buffer.setSample(c, i, renderInput(s, c, long(b) * s.block + i));
+            instance->processBlock(buffer, midi);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < s.block; ++i)
+                    rendered[std::size_t(c)].push_back(buffer.getSample(c, i));
+        }
+        std::ofstream audio(args.audio, std::ios::binary);
+        for (const auto& channel : rendered)
+            audio.write(reinterpret_cast<const char*>(channel.data()), std::streamsize(channel.size() * sizeof(float)));
+        out.set("channels", juce::String(channels));
+        out.set("frames", juce::String(rendered.empty() ? 0 : rendered[0].size()));
+    }
+
+    instance->releaseResources();
+    instance.reset();
+    pump(20);
+    return finish(0);
+}
+
+} // namespace halvox::hosttest

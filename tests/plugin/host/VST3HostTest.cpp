@@ -1,0 +1,235 @@
+#include "HostRun.h"
+
+#include "data/Hrir.h"
+#include "data/HrirReader.h"
+#include "data/Wav.h"
+#include "engine/EngineFactory.h"
+#include "parameters/ParameterSet.h"
+#include "reverb/ReverbFilter.h"
+#include "spatial/SpatialProcessorFactory.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using namespace halvox;
+using hosttest::Report;
+using hosttest::Scenario;
+
+// The host parameters the plug-in of this build offers (without JUCE's bypass).
+constexpr int hostParametersOfThisBuild = 0;
+
+// Two folders to stand in for /opt in the children: one without the plug-in's data folder
+// and one whose "Orlem/HalvoxKORVO2" holds freshly generated data files.
+class VST3Host : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root = new juce::File(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                  .getNonexistentChildFile("halvox-host-opt", "", false));
+        root->getChildFile("empty").createDirectory();
+        const auto data = root->getChildFile("data").getChildFile("Orlem").getChildFile("HalvoxKORVO2");
+        data.createDirectory();
+        juce::String source = juce::SystemStats::getEnvironmentVariable("HALVOX_TEST_DATA_DIR", {});
+        if (source.isEmpty()) {
+            juce::ChildProcess builder;
+            if (builder.start(juce::StringArray{HALVOX_HVXDATA, data.getFullPathName()})) {
+                builder.readAllProcessOutput();
+                builder.waitForProcessToFinish(300000);
+            }
+            dataFolder = new std::string(data.getFullPathName().toStdString());
+        } else {
+            for (const auto& f : juce::File(source).findChildFiles(juce::File::findFiles, false, "HVXdata*.dat"))
+                f.copyFileTo(data.getChildFile(f.getFileName()));
+            dataFolder = new std::string(source.toStdString());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        root->deleteRecursively();
+        delete root;
+        delete dataFolder;
+    }
+
+    static std::string emptyOpt() { return root->getChildFile("empty").getFullPathName().toStdString(); }
+    static std::string dataOpt() { return root->getChildFile("data").getFullPathName().toStdString(); }
+
+    static Report run(Scenario s)
+    {
+        Report r = hosttest::runScenario(s);
+        return r;
+    }
+
+    static bool isolated(const Report& r)
+    {
+        return r.exitCode != 3;
+    }
+
+    static juce::File* root;
+    static std::string* dataFolder;
+};
+
+juce::File* VST3Host::root = nullptr;
+std::string* VST3Host::dataFolder = nullptr;
+
+#define REQUIRE_ISOLATION(report)                                                                                  \
+    if (!isolated(report))                                                                                         \
+    GTEST_SKIP() << "no private mount namespace here: " << report.get("isolation")
+
+TEST_F(VST3Host, LoadsWithItsIdentityParametersAndLatency)
+{
+    Scenario s;
+    s.optFolder = emptyOpt();
+    const Report r = run(s);
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
+    EXPECT_EQ(r.get("types"), "1");
+    EXPECT_EQ(r.get("name"), "Halvox Korvo 2");
+    EXPECT_EQ(r.get("manufacturer"), "Orlem");
+    EXPECT_EQ(r.get("version"), "2.1.0.1");
+    EXPECT_EQ(r.get("category"), "Spatial|Fx|Ambisonics");
+    EXPECT_EQ(r.get("format"), "VST3");
+    EXPECT_EQ(r.get("instrument"), "0");
+    EXPECT_EQ(r.get("acceptsMidi"), "0");
+    EXPECT_EQ(r.get("producesMidi"), "0");
+    EXPECT_EQ(r.get("tail"), "0");
+    EXPECT_EQ(r.get("inputBusDefault"), "2");
+    EXPECT_EQ(r.get("outputBusDefault"), "16"); // third-order Ambisonics for an unknown host
+    EXPECT_EQ(r.get("parameters"), std::to_string(hostParametersOfThisBuild + 1)) << r.get("parameterNames");
+    EXPECT_EQ(r.get("bypassIndex"), std::to_string(hostParametersOfThisBuild)); // JUCE's, last
+    EXPECT_EQ(r.get("layoutAccepted"), "1");
+    EXPECT_EQ(r.get("latencyBeforePrepare"), "0");
+    EXPECT_EQ(r.get("latency"), "512");
+}
+
+TEST_F(VST3Host, LatencyIsTheInternalBlockTheHostIsToldAbout)
+{
+    struct Case {
+        int block, latency;
+    };
+    for (const Case c : {Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1000, 1024}}) {
+        Scenario s;
+        s.optFolder = emptyOpt();
+        s.block = c.block;
+        const Report r = run(s);
+        REQUIRE_ISOLATION(r);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_EQ(r.get("latency"), std::to_string(c.latency)) << c.block;
+    }
+}
+
+TEST_F(VST3Host, WithoutDataFilesTheOutputIsSilent)
+{
+    Scenario s;
+    s.name = "render";
+    s.optFolder = emptyOpt();
+    const Report r = run(s);
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_EQ(r.output.size(), 2u);
+    for (const auto& channel : r.output) {
+        ASSERT_EQ(channel.size(), std::size_t(s.blocks * s.block));
+        for (float v : channel)
+            ASSERT_EQ(v, 0.0f);
+    }
+}
+
+TEST_F(VST3Host, BypassGivesTheInputDelayedByExactlyB)
+{
+    for (const std::string& opt : {emptyOpt(), dataOpt()}) {
+        Scenario s;
+        s.name = "render";
+        s.optFolder = opt;
+        s.bypass = true;
+        s.ramp = true;
+        const Report r = run(s);
+        REQUIRE_ISOLATION(r);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        ASSERT_EQ(r.output.size(), 2u);
+        const int b = 512;
+        // After the 50 ms ramp (2400 samples at 48 kHz) the output is the dry input, bit for bit.
+        for (int c = 0; c < 2; ++c)
+            for (long t = 2400 + 2 * s.block; t < long(r.output[0].size()); ++t)
+                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], hosttest::renderInput(s, c, t - b))
+                    << opt << " channel " << c << " sample " << t;
+    }
+}
+
+// The core engine's own rendering of the same input, for the plug-in's default settings:
+// the plug-in feeds its engine the input times 2.35 at 0 dB master gain.
+std::vector<std::vector<float>> coreRendering(const Scenario& s, const std::string& folder)
+{
+    juce::ScopedNoDenormals noDenormals;
+    velk::ParameterSet parameters;
+    boost::any clarity = velk::ExtraParameterSet(velk::ClarityValue(0.0f));
+    velk::Hrir hrir(std::make_unique<velk::HrirReader>(std::make_unique<velk::file::WavFactory>(),
+                                                       velk::upsampleByZeroInsertion));
+    EngineFactory factory(100, std::make_unique<velk::SpatialProcessorFactory>(),
+                          std::make_unique<velk::ReverbFilterFactory>(), hrir, folder, parameters, clarity);
+    std::unique_ptr<velk::IEngine> engine;
+    factory.create(engine, 512, s.sampleRate, std::uint64_t(s.inputs));
+
+    std::vector<std::vector<float>> out{std::size_t(s.outputs)};
+    std::vector<std::vector<float>> inBlock(std::size_t(s.inputs), std::vector<float>(std::size_t(s.block)));
+    std::vector<std::vector<float>> outBlock(std::size_t(s.outputs), std::vector<float>(std::size_t(s.block)));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& c : inBlock)
+        inPointers.push_back(c.data());
+    for (auto& c : outBlock)
+        outPointers.push_back(c.data());
+    for (int b = 0; b < s.blocks; ++b) {
+        for (int c = 0; c < s.inputs; ++c)
+            for (int i = 0; i < s.block; ++i)
+                inBlock[std::size_t(c)][std::size_t(i)] = 2.35f * hosttest::renderInput(s, c, long(b) * s.block + i);
+        for (auto& c : outBlock)
+            std::fill(c.begin(), c.end(), 0.0f);
+        auto input = velk::MultichannelBuffer::borrow(inPointers.data(), std::uint64_t(s.inputs), std::uint64_t(s.block));
+        auto output = velk::MultichannelBuffer::borrow(outPointers.data(), std::uint64_t(s.outputs), std::uint64_t(s.block));
+        engine->process(input, output);
+        for (int c = 0; c < s.outputs; ++c)
+            out[std::size_t(c)].insert(out[std::size_t(c)].end(), outBlock[std::size_t(c)].begin(),
+                                       outBlock[std::size_t(c)].end());
+    }
+    return out;
+}
+
+TEST_F(VST3Host, WithDataFilesAnImpulseComesOutAsTheCoreEngineRendersIt)
+{
+    Scenario s;
+    s.name = "render";
+    s.optFolder = dataOpt();
+    s.blocks = 60;
+    const Report r = run(s);
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_EQ(r.output.size(), 2u);
+    const auto expected = coreRendering(s, *dataFolder);
+
+    double energy = 0.0;
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t t = 0; t < expected[0].size(); ++t) {
+            const float want = expected[std::size_t(c)][t];
+            ASSERT_NEAR(r.output[std::size_t(c)][t], want, 1e-5f + 1e-4f * std::fabs(want)) << c << " " << t;
+            energy += double(want) * want;
+            peak = std::max(peak, std::fabs(want));
+        }
+    EXPECT_GT(energy, 1e-6); // something was rendered
+    // Nothing audible before B samples after the impulse (the transforms leave round-off
+    // dust in the block before it).
+    long first = -1;
+    for (int c = 0; c < 2; ++c)
+        for (std::size_t t = 0; t < expected[0].size(); ++t)
+            if (std::fabs(r.output[std::size_t(c)][t]) > 1e-3f * peak && (first < 0 || long(t) < first))
+                first = long(t);
+    EXPECT_GE(first, s.impulseAt + 512);
+    EXPECT_LT(first, s.impulseAt + 512 + 100);
+}
+
+} // namespace
