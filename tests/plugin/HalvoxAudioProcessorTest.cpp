@@ -385,6 +385,40 @@ TEST_F(Processor, DestroyingDuringARebuildWaitsForIt)
     controls.delayMs = 0;
 }
 
+TEST_F(Processor, DataFolderIsOrlemHalvoxKorvo2UnderTheCommonApplicationData)
+{
+    const auto common = juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory);
+    EXPECT_EQ(getDataDirectory(), common.getFullPathName().toStdString() + "/Orlem/HalvoxKORVO2");
+}
+
+// The UI scale comes from the preferences file under HOME (a temporary folder here) at
+// construction, and every change of it is written back.
+TEST_F(Processor, UiScaleIsReadFromThePreferencesFileAndWrittenBack)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                            .getChildFile("Orlem")
+                            .getChildFile("HalvoxKorvo2");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile("preferences.xml");
+    struct Case {
+        const char* content;
+        float scale;
+    };
+    for (const Case c : {Case{"<Preferences><scaleFactor Value=\"1.25\"/></Preferences>", 1.25f},
+                         Case{"<Preferences><scaleFactor Value=\"0\"/></Preferences>", 1.0f},
+                         Case{"", 1.0f}}) {
+        ASSERT_TRUE(file.replaceWithText(c.content));
+        TestProcessor p(0, data.temp.str(), controls);
+        EXPECT_EQ(p.getPersistentPropertySet().getUiScale().get(), c.scale) << c.content;
+    }
+    {
+        TestProcessor p(0, data.temp.str(), controls);
+        p.getPersistentPropertySet().getUiScale().set(1.5f);
+        EXPECT_EQ(getPreferenceHandler().getScaleFactor(), 1.5f);
+    }
+    folder.getParentDirectory().deleteRecursively();
+}
+
 TEST_F(Processor, XYPadStateIsKeptWhole)
 {
     auto p = make();

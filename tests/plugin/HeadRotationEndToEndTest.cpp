@@ -1,4 +1,5 @@
 #include "support/ProcessorRig.h"
+#include "support/ShippedProcessor.h"
 
 #include "buffers/SphericalPosition.h"
 #include "formats/OutputFormat.h"
@@ -16,22 +17,6 @@
 namespace {
 
 using namespace halvox;
-
-// The shipped processor (its own engine parts) reading the data folder it is given.
-class ShippedProcessor : public HalvoxAudioProcessor {
-public:
-    explicit ShippedProcessor(std::string folder)
-        : HalvoxAudioProcessor("Halvox Korvo 2", &acceptedChannelPairs(), 0, &velk::roomTypeDictionary, nullptr),
-          folder(std::move(folder))
-    {
-    }
-
-protected:
-    std::string getDataDirectory() const override { return folder; }
-
-private:
-    std::string folder;
-};
 
 // A head tracker in its own process, publishing one yaw; the segment name is fixed, so a
 // stale one goes first.
@@ -58,35 +43,13 @@ private:
 
 class HeadRotationEndToEnd : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        const char* given = std::getenv("HALVOX_TEST_DATA_DIR");
-        if (given != nullptr && juce::File(given).getChildFile("HVXdata121.dat").existsAsFile()) {
-            folder = new std::string(given);
-            return;
-        }
-        generated = new test::TempFolder();
-        juce::ChildProcess builder;
-        if (builder.start(juce::StringArray{HALVOX_HVXDATA, juce::String(generated->str())})) {
-            builder.readAllProcessOutput();
-            builder.waitForProcessToFinish(300000);
-        }
-        folder = new std::string(generated->str());
-    }
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        delete generated;
-        folder = nullptr;
-        generated = nullptr;
-    }
     void SetUp() override { test::removeHeadRotationSegment(); }
     void TearDown() override { test::removeHeadRotationSegment(); }
 
     // Renders one second of noise from the default frontal source, direct sound only.
     static std::vector<std::vector<float>> render(velk::IOutputFormat::Format format, int outputs)
     {
-        ShippedProcessor p(*folder);
+        test::ShippedProcessor p(test::generatedDataFolder());
         p.setPlayConfigDetails(1, outputs, 48000, 480);
         auto& set = p.getParameterSet();
         set.setOutputFormat(velk::OutputFormat(format), false);
@@ -122,12 +85,7 @@ protected:
         return 10.0 * std::log10(right / left);
     }
 
-    static std::string* folder;
-    static test::TempFolder* generated;
 };
-
-std::string* HeadRotationEndToEnd::folder = nullptr;
-test::TempFolder* HeadRotationEndToEnd::generated = nullptr;
 
 TEST_F(HeadRotationEndToEnd, APublishedYawTurnsAFrontalSourceToTheSideInBinauralAndStereo)
 {
