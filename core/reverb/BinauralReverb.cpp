@@ -10,13 +10,6 @@ namespace halvox::velk {
 namespace {
 constexpr float filterQ = 0.707f;
 constexpr float filterGainDb = 0.0f;
-
-std::vector<std::unique_ptr<IConvolution>> convolutionsOf(const IBinauralReverbBuilder& builder)
-{
-    std::vector<std::unique_ptr<IConvolution>> out;
-    builder.createConvolutions(out);
-    return out;
-}
 } // namespace
 
 BinauralReverbBuilder::BinauralReverbBuilder(float rate, std::uint64_t b, std::uint64_t p, std::int32_t factor,
@@ -42,14 +35,9 @@ void BinauralReverbBuilder::createInputFilters(std::unique_ptr<IChannelProcessor
     out = std::move(manager);
 }
 
-void BinauralReverbBuilder::createConvolutions(std::vector<std::unique_ptr<IConvolution>>& out) const
+void BinauralReverbBuilder::createConvolution(std::unique_ptr<IConvolution>& out, std::uint64_t count) const
 {
-    out.clear();
-    for (int i = 0; i < 2; ++i) {
-        std::unique_ptr<IConvolution> c;
-        convolutions->create(c, sampleRate, blockSize, partitions, upsamplingFactor);
-        out.push_back(std::move(c));
-    }
+    convolutions->create(out, sampleRate, blockSize, std::min(count, partitions), upsamplingFactor);
 }
 
 BinauralReverb::BinauralReverb(std::uint64_t b, const IReverbParameterView& v, const IBinauralReverbBuilder& builder,
@@ -57,8 +45,12 @@ BinauralReverb::BinauralReverb(std::uint64_t b, const IReverbParameterView& v, c
     : blockSize(b), view(v), distanceLaw(std::move(law))
 {
     builder.createInputFilters(inputFilters);
-    convolution = std::make_unique<ReverbConvolution>(std::move(filter), convolutionsOf(builder), blockSize,
-                                                      view.getRoomSize());
+    convolution = std::make_unique<ReverbConvolution>(
+        std::move(filter),
+        [&builder](std::unique_ptr<IConvolution>& out, std::uint64_t partitions) {
+            builder.createConvolution(out, partitions);
+        },
+        blockSize, view.getRoomSize());
 }
 
 void BinauralReverb::process(const MultichannelBuffer& input, MultichannelBuffer& output)

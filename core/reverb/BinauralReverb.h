@@ -22,8 +22,9 @@ public:
     virtual ~IBinauralReverbBuilder() = default;
     // The reverb low-pass, then the high-pass, each following its frequency in the view.
     virtual void createInputFilters(std::unique_ptr<IChannelProcessor>& out) const = 0;
-    // One convolution per response channel.
-    virtual void createConvolutions(std::vector<std::unique_ptr<IConvolution>>& out) const = 0;
+    // One convolution of the given number of partitions; the reverb asks for one per response
+    // channel and segment.
+    virtual void createConvolution(std::unique_ptr<IConvolution>& out, std::uint64_t partitions) const = 0;
 };
 
 class BinauralReverbBuilder : public IBinauralReverbBuilder {
@@ -34,12 +35,12 @@ public:
                           std::unique_ptr<IConvolutionFactory> convolutions);
 
     void createInputFilters(std::unique_ptr<IChannelProcessor>& out) const override;
-    void createConvolutions(std::vector<std::unique_ptr<IConvolution>>& out) const override;
+    void createConvolution(std::unique_ptr<IConvolution>& out, std::uint64_t partitions) const override;
 
 private:
     float sampleRate;
     std::uint64_t blockSize;
-    std::uint64_t partitions;
+    std::uint64_t partitions; // of the whole response
     std::int32_t upsamplingFactor;
     const IReverbParameterView& view;
     std::unique_ptr<IGenericBiquadFilterFactory> filters;

@@ -20,6 +20,11 @@ public:
     virtual std::int32_t getUpsamplingFactor() const = 0;
     // Whether the last updateResponse rewrote the response.
     virtual bool hasChanged() const = 0;
+    // Writes frames [firstFrame, endFrame) of the response for this room size, as
+    // updateResponse writes them, whatever the last room size was; other frames stay. Lets a
+    // reverb renew a long response a part at a time.
+    virtual void writeResponse(MultichannelBuffer& response, float roomSize, std::uint64_t firstFrame,
+                               std::uint64_t endFrame) = 0;
 };
 
 class IReverbFilterFactory {

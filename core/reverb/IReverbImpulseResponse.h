@@ -19,6 +19,8 @@ public:
     // Writes gain x left into channel 0 and gain x right into channel 1 for the first
     // getNumFrames frames; the buffer has 2 channels and at least that many frames.
     virtual void fill(MultichannelBuffer& buffer) const = 0;
+    // The same for frames [firstFrame, min(endFrame, getNumFrames())) only.
+    virtual void fill(MultichannelBuffer& buffer, std::uint64_t firstFrame, std::uint64_t endFrame) const = 0;
 };
 
 } // namespace halvox::velk

@@ -67,10 +67,8 @@ MultiSpeakerReverb::MultiSpeakerReverb(std::uint64_t b, double rate, float facto
     filters.createLowpass(lowPass, filterRate, view.getReverbLowPass(), filterQ, filterGainDb);
     filters.createHighpass(highPass, filterRate, view.getReverbHighPass(), filterQ, filterGainDb);
 
-    std::vector<std::unique_ptr<IConvolution>> pair(2);
-    for (auto& c : pair)
-        convolutions.create(c, rate, blockSize, filter->getNumPartitions(), filter->getUpsamplingFactor());
-    convolution = std::make_unique<ReverbConvolution>(std::move(filter), std::move(pair), blockSize,
+    const auto makeConvolution = reverbConvolutionMaker(convolutions, rate, blockSize, *filter);
+    convolution = std::make_unique<ReverbConvolution>(std::move(filter), makeConvolution, blockSize,
                                                       view.getRoomSize());
     levelRamp = tamb::SmoothValue<float>(computeLevel(), levelRamp.getRampLength());
 

@@ -5,33 +5,72 @@
 #include "reverb/IReverbFilter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace halvox::velk {
 
 // The two convolutions of a reverb with the filter that keeps their room response in step
-// with the room size. The response of the starting room size is transformed here, where the
-// engine is built, so the first audio block only convolves.
+// with the room size.
+//
+// The response of the starting room size is transformed where the reverb is built, so the
+// first audio block only convolves. A long response is cut into segments of consecutive
+// partitions, each convolved on its own with the input delayed by its start; a new room size
+// then renews one segment per block, the head in the block that sees the change, instead of
+// transforming the whole response at once. A response of at most minimumSegmentPartitions
+// partitions is one segment and is renewed within that one block.
 class ReverbConvolution {
 public:
-    // Takes two convolutions of the filter's partition count at block size B.
-    ReverbConvolution(std::unique_ptr<IReverbFilter> filter, std::vector<std::unique_ptr<IConvolution>> convolutions,
+    // Makes one convolution of the given number of partitions at the reverb's block size.
+    using ConvolutionMaker = std::function<void(std::unique_ptr<IConvolution>&, std::uint64_t partitions)>;
+
+    static constexpr std::uint64_t minimumSegmentPartitions = 64;
+
+    ReverbConvolution(std::unique_ptr<IReverbFilter> filter, const ConvolutionMaker& makeConvolution,
                       std::uint64_t blockSize, float roomSize);
 
-    // At the start of every block: a new room size reloads both convolutions.
+    // At the start of every block with the view's room size.
     void update(float roomSize);
     // Convolves B samples of the mono input into channels 0 and 1 of out.
     void process(ChannelView input, const MultichannelBuffer& out);
     // The convolutions' level correction, which the owner applies.
     float getGain() const;
 
-    const IReverbFilter& getFilter() const { return *filter; }
+    std::uint64_t getNumSegments() const { return segments.size(); }
+    // Whether every segment plays the response of this room size.
+    bool isSettledAt(float roomSize) const;
+
+    // Partitions per segment for a response of P partitions: at least minimumSegmentPartitions,
+    // and about sqrt(2P), which balances the transforms a change costs per block against the
+    // two extra transforms each segment costs in every block.
+    static std::uint64_t segmentPartitionsFor(std::uint64_t partitions);
 
 private:
+    struct Segment {
+        std::uint64_t firstPartition = 0;
+        std::uint64_t partitions = 0;
+        float roomSize = 0.0f;
+        std::unique_ptr<IConvolution> convolutions[2];
+    };
+
+    void renew(Segment& segment, float roomSize);
+
     std::unique_ptr<IReverbFilter> filter;
-    std::vector<std::unique_ptr<IConvolution>> convolutions;
+    std::uint64_t blockSize;
+    std::vector<Segment> segments;
     MultichannelBuffer response; // 2 x (P + 1) x B
+    // The last blocks of input, one per block of the latest segment's delay.
+    std::vector<float> history;
+    std::uint64_t historyBlocks = 1;
+    std::uint64_t newestBlock = 0;
+    MultichannelBuffer scratch; // 1 x B
+    bool renewing = false;
+    std::size_t next = 0;
 };
+
+// Convolutions from a factory at the filter's bin-limit divisor.
+ReverbConvolution::ConvolutionMaker reverbConvolutionMaker(const IConvolutionFactory& factory, double sampleRate,
+                                                           std::uint64_t blockSize, const IReverbFilter& filter);
 
 } // namespace halvox::velk

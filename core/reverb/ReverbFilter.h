@@ -2,7 +2,9 @@
 
 #include "binaural/FixedRampProcessor.h"
 #include "reverb/IReverbFilter.h"
+#include "reverb/RoomSizeEnvelope.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -25,6 +27,8 @@ public:
     std::uint64_t getNumPartitions() const override { return partitions; }
     std::int32_t getUpsamplingFactor() const override { return upsamplingFactor; }
     bool hasChanged() const override { return changed; }
+    void writeResponse(MultichannelBuffer& response, float roomSize, std::uint64_t firstFrame,
+                       std::uint64_t endFrame) override;
 
     std::uint64_t getNumFrames() const { return frames; }
     std::uint64_t getPaddedLength() const { return paddedLength; }
@@ -40,6 +44,9 @@ private:
     float lastRoomSize = std::numeric_limits<float>::quiet_NaN();
     std::unique_ptr<IInPlaceProcessor> ramp;
     std::uint64_t frames = 0;
+    // Frame j belongs to envelope column c = trunc(j / n x 100) (in single precision) exactly
+    // when columnStarts[c] <= j < columnStarts[c + 1].
+    std::array<std::uint64_t, roomSizeEnvelopeColumns + 1> columnStarts{};
 };
 
 class ReverbFilterFactory : public IReverbFilterFactory {

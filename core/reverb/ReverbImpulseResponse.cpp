@@ -1,5 +1,6 @@
 #include "reverb/ReverbImpulseResponse.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -83,14 +84,16 @@ void ReverbImpulseResponse::load(double sampleRate, std::int32_t fileSampleRate,
     }
 }
 
-void ReverbImpulseResponse::fill(MultichannelBuffer& buffer) const
+void ReverbImpulseResponse::fill(MultichannelBuffer& buffer) const { fill(buffer, 0, getNumFrames()); }
+
+void ReverbImpulseResponse::fill(MultichannelBuffer& buffer, std::uint64_t firstFrame, std::uint64_t endFrame) const
 {
     const auto frames = getNumFrames();
     if (buffer.getNumChannels() < 2 || buffer.getNumFrames() < frames)
         return;
     float* left = buffer.getChannel(0);
     float* right = buffer.getChannel(1);
-    for (std::uint64_t j = 0; j < frames; ++j) {
+    for (std::uint64_t j = firstFrame; j < std::min(endFrame, frames); ++j) {
         left[j] = gain * samples[2 * j];
         right[j] = gain * samples[2 * j + 1];
     }

@@ -37,6 +37,7 @@ public:
     std::uint64_t getNumFrames() const override { return samples.size() / 2; }
     // Leaves a buffer with fewer than 2 channels or getNumFrames frames untouched.
     void fill(MultichannelBuffer& buffer) const override;
+    void fill(MultichannelBuffer& buffer, std::uint64_t firstFrame, std::uint64_t endFrame) const override;
 
 private:
     const IFileReader& reader;

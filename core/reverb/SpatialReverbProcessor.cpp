@@ -10,15 +10,6 @@ namespace halvox::velk {
 namespace {
 constexpr float filterQ = 0.707f;
 constexpr float filterGainDb = 0.0f;
-
-std::vector<std::unique_ptr<IConvolution>> makeConvolutions(const IConvolutionFactory& factory, double sampleRate,
-                                                            std::uint64_t blockSize, const IReverbFilter& filter)
-{
-    std::vector<std::unique_ptr<IConvolution>> out(2);
-    for (auto& c : out)
-        factory.create(c, sampleRate, blockSize, filter.getNumPartitions(), filter.getUpsamplingFactor());
-    return out;
-}
 } // namespace
 
 SpatialReverbProcessor::SpatialReverbProcessor(std::uint64_t b, double rate, float factor, const IOutputFormat& format,
@@ -34,8 +25,8 @@ SpatialReverbProcessor::SpatialReverbProcessor(std::uint64_t b, double rate, flo
     filters.createHighpass(highPass, filterRate, view.getReverbHighPass(), filterQ, filterGainDb);
     spatializers.create(left, blockSize, rate, &format);
     spatializers.create(right, blockSize, rate, &format);
-    auto pair = makeConvolutions(convolutions, rate, blockSize, *filter);
-    convolution = std::make_unique<ReverbConvolution>(std::move(filter), std::move(pair), blockSize,
+    const auto makeConvolution = reverbConvolutionMaker(convolutions, rate, blockSize, *filter);
+    convolution = std::make_unique<ReverbConvolution>(std::move(filter), makeConvolution, blockSize,
                                                       view.getRoomSize());
 }
 

@@ -272,6 +272,7 @@ public:
     std::uint64_t getNumPartitions() const override { return 1; }
     std::int32_t getUpsamplingFactor() const override { return 1; }
     bool hasChanged() const override { return false; }
+    void writeResponse(MultichannelBuffer&, float, std::uint64_t, std::uint64_t) override {}
 };
 
 struct ReverbFilterCalls {

@@ -51,15 +51,22 @@ public:
 
     void updateResponse(MultichannelBuffer& response, float roomSize) override
     {
-        ++updates;
         changed = roomSize != lastRoomSize;
         lastRoomSize = roomSize;
-        if (!changed)
-            return;
-        ++rewrites;
-        response.clear();
-        std::copy(left.begin(), left.end(), response.getChannel(0));
-        std::copy(right.begin(), right.end(), response.getChannel(1));
+        if (changed)
+            writeResponse(response, roomSize, 0, response.getNumFrames());
+    }
+    void writeResponse(MultichannelBuffer& response, float roomSize, std::uint64_t first,
+                       std::uint64_t end) override
+    {
+        ++writes;
+        writtenFrames += end - first;
+        lastRoomSize = roomSize;
+        const float g = scaledByRoomSize ? roomSize / 100.0f : 1.0f;
+        for (std::uint64_t j = first; j < std::min(end, response.getNumFrames()); ++j) {
+            response.getChannel(0)[j] = j < left.size() ? g * left[j] : 0.0f;
+            response.getChannel(1)[j] = j < right.size() ? g * right[j] : 0.0f;
+        }
     }
     std::uint64_t getNumPartitions() const override
     {
@@ -74,8 +81,9 @@ public:
     std::int32_t upsampling;
     bool changed = false;
     float lastRoomSize = -1.0f;
-    int updates = 0;
-    int rewrites = 0;
+    bool scaledByRoomSize = false; // the response is roomSize / 100 times as loud
+    int writes = 0;
+    std::uint64_t writtenFrames = 0;
 };
 
 } // namespace halvox::velk::testing

@@ -55,11 +55,9 @@ public:
         };
         out = std::make_unique<Through>();
     }
-    void createConvolutions(std::vector<std::unique_ptr<IConvolution>>& out) const override
+    void createConvolution(std::unique_ptr<IConvolution>& out, std::uint64_t count) const override
     {
-        out.resize(2);
-        for (auto& c : out)
-            convolutions.create(c, rate, B, partitions, 1);
+        convolutions.create(out, rate, B, std::min(count, partitions), 1);
     }
 
 private:
@@ -149,11 +147,11 @@ TEST(BinauralReverb, LoadsItsResponseWhereItIsBuiltAndOnEveryRoomSizeChange)
 {
     BinauralRig rig(impulseAt(0, 2 * B), impulseAt(0, 2 * B));
     EXPECT_EQ(rig.convolutions.loads, 2) << "both convolutions hold the response before the first block";
-    const int rewrites = rig.filter->rewrites;
+    const int writes = rig.filter->writes;
 
     auto out = rig.run(impulseAt(0, B));
     EXPECT_EQ(rig.convolutions.loads, 2) << "the first block only convolves";
-    EXPECT_EQ(rig.filter->rewrites, rewrites);
+    EXPECT_EQ(rig.filter->writes, writes);
     EXPECT_NEAR(out[0][0], convolutionGain, 1e-5) << "the first block already plays the response";
 
     // The new response sounds in the block that sees the new room size.

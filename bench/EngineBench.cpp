@@ -1,0 +1,254 @@
+// One engine rendering noise, as a host drives it: CPU time per second of audio and the worst
+// host block against its real-time budget, for the output formats and rooms that cost the
+// most. Every case builds a new engine and counts its first blocks; the automated cases also
+// change the room size in every host block. Reads the data files from HALVOX_TEST_DATA_DIR or
+// HALVOX_DATA_DIR, else from /opt/Orlem/HalvoxKORVO2. A table of all cases follows the run.
+
+#include "data/Hrir.h"
+#include "data/HrirReader.h"
+#include "data/Wav.h"
+#include "engine/EngineFactory.h"
+#include "formats/OutputFormat.h"
+#include "parameters/ParameterSet.h"
+#include "reverb/ReverbFilter.h"
+#include "spatial/SpatialProcessorFactory.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/any.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <time.h>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace {
+
+using namespace halvox::velk;
+
+std::string dataFolder()
+{
+    for (const char* name : {"HALVOX_TEST_DATA_DIR", "HALVOX_DATA_DIR"})
+        if (const char* folder = std::getenv(name))
+            return folder;
+    return "/opt/Orlem/HalvoxKORVO2";
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Case {
+    const char* formatName;
+    IOutputFormat::Format format;
+    const char* roomName;
+    VirtualAcoustics::Type room;
+    std::uint64_t hostBlock;
+    double rate;
+    bool automated;          // a new room size in every host block
+    bool reflections = true; // off only in the rows that show what the reflections cost
+
+    std::string name() const
+    {
+        return std::string(formatName) + "/" + roomName + (reflections ? "" : " (no reflections)") + "/" +
+            std::to_string(hostBlock) + "/" + std::to_string(static_cast<int>(rate)) +
+            (automated ? "/room-size-automated" : "/steady");
+    }
+};
+
+struct Result {
+    double cpuShare = 0;       // CPU seconds per second of audio
+    double worstWall = 0;      // worst host block, wall clock, / budget
+    double worstCpu = 0;       // the same on the thread's CPU clock
+    double firstWall = 0;      // worst of the blocks up to the first processed one of a new engine
+    double buildMs = 0;        // building the engine, off the audio thread
+};
+
+std::map<std::string, Result>& results()
+{
+    static std::map<std::string, Result> r;
+    return r;
+}
+
+Hrir& hrirSet()
+{
+    static Hrir hrir(std::make_unique<HrirReader>(std::make_unique<file::WavFactory>(), upsampleByZeroInsertion));
+    return hrir;
+}
+
+constexpr double secondsOfAudio = 5.0;
+constexpr int newEngines = 3;
+
+Result render(const Case& c)
+{
+    const std::string folder = dataFolder();
+    ParameterSet parameters;
+    parameters.setOutputFormat(OutputFormat(c.format), false);
+    parameters.setRoomType(c.room, false);
+    parameters.setReflectionsEnabled(c.reflections, false);
+    const boost::any clarity = ExtraParameterSet(ClarityValue(0.0f));
+    halvox::EngineFactory factory(100, std::make_unique<SpatialProcessorFactory>(),
+                                  std::make_unique<ReverbFilterFactory>(), hrirSet(), folder, parameters, clarity);
+
+    std::uint64_t blockSize = 1;
+    while (blockSize <= c.hostBlock)
+        blockSize *= 2;
+    const double budget = static_cast<double>(c.hostBlock) / c.rate;
+    const std::uint64_t channels = OutputFormat(c.format).numChannels();
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+    MultichannelBuffer input(1, c.hostBlock), output(channels, c.hostBlock);
+
+    Result result;
+    for (int build = 0; build < newEngines; ++build) {
+        std::unique_ptr<IEngine> engine;
+        parameters.setRoomSize(100.0f, false);
+        const double t0 = wallSeconds();
+        factory.create(engine, blockSize, c.rate, 1);
+        result.buildMs = std::max(result.buildMs, 1000.0 * (wallSeconds() - t0));
+
+        const auto calls = static_cast<std::uint64_t>(secondsOfAudio * c.rate / static_cast<double>(c.hostBlock));
+        const std::uint64_t firstCalls = blockSize / c.hostBlock + 1;
+        double cpu = 0.0;
+        for (std::uint64_t call = 0; call < calls; ++call) {
+            if (c.automated)
+                parameters.setRoomSize(50.0f + static_cast<float>((call * 37) % 101) * 0.5f, false);
+            for (float& x : input.getChannelView(0))
+                x = noise(rng);
+            const double w0 = wallSeconds(), c0 = threadSeconds();
+            engine->process(input, output);
+            const double c1 = threadSeconds(), w1 = wallSeconds();
+            benchmark::DoNotOptimize(output.getChannel(0));
+            cpu += c1 - c0;
+            result.worstWall = std::max(result.worstWall, (w1 - w0) / budget);
+            result.worstCpu = std::max(result.worstCpu, (c1 - c0) / budget);
+            if (call < firstCalls)
+                result.firstWall = std::max(result.firstWall, (w1 - w0) / budget);
+            // Later builds only measure their first blocks.
+            if (build > 0 && call + 1 >= firstCalls)
+                break;
+        }
+        if (build == 0)
+            result.cpuShare = cpu / secondsOfAudio;
+    }
+    return result;
+}
+
+void run(benchmark::State& state, Case c)
+{
+    // As the plug-in's audio path does for every block: flush denormals to zero.
+    const unsigned int savedMode = _mm_getcsr();
+    _mm_setcsr(savedMode | 0x8040);
+    for (auto _ : state) {
+        try {
+            const Result r = render(c);
+            results()[c.name()] = r;
+            state.counters["cpu_per_audio_s"] = r.cpuShare;
+            state.counters["worst_block_over_budget"] = r.worstWall;
+            state.counters["first_block_over_budget"] = r.firstWall;
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+    _mm_setcsr(savedMode);
+}
+
+std::vector<Case> cases()
+{
+    struct Format {
+        const char* name;
+        IOutputFormat::Format id;
+    };
+    struct Room {
+        const char* name;
+        VirtualAcoustics::Type type;
+    };
+    const Format formats[] = {{"binaural", IOutputFormat::Binaural},
+                              {"ambix3", IOutputFormat::Ambix3},
+                              {"7.1.4", IOutputFormat::Format{40}},
+                              {"stereo", IOutputFormat::Stereo}};
+    const Room rooms[] = {{"Direct Signal", VirtualAcoustics::DirectSignal},
+                          {"Medium Recording Hall", VirtualAcoustics::MediumRecordingHall}, // the default
+                          {"Warehouse", VirtualAcoustics::Warehouse}};
+    std::vector<Case> all;
+    for (const bool automated : {false, true})
+        for (const std::uint64_t block : {64u, 512u})
+            for (const auto& f : formats)
+                for (const auto& r : rooms)
+                    all.push_back({f.name, f.id, r.name, r.type, block, 48000.0, automated});
+    for (const bool automated : {false, true})
+        all.push_back({"binaural", IOutputFormat::Binaural, "Warehouse", VirtualAcoustics::Warehouse, 512, 192000.0,
+                       automated});
+    // The binaural rows without early reflections: the direct path and the reverb alone.
+    for (const std::uint64_t block : {64u, 512u})
+        all.push_back({"binaural", IOutputFormat::Binaural, "Medium Recording Hall",
+                       VirtualAcoustics::MediumRecordingHall, block, 48000.0, false, false});
+    for (const bool automated : {false, true})
+        all.push_back({"binaural", IOutputFormat::Binaural, "Warehouse", VirtualAcoustics::Warehouse, 64, 48000.0,
+                       automated, false});
+    for (const bool automated : {false, true})
+        all.push_back({"binaural", IOutputFormat::Binaural, "Warehouse", VirtualAcoustics::Warehouse, 512, 192000.0,
+                       automated, false});
+    return all;
+}
+
+void printTable()
+{
+    if (results().empty())
+        return;
+    std::printf("\n%-70s %8s %10s %10s %10s %9s\n", "case (format/room/host block/rate/room size)", "CPU %",
+                "worst/bud", "cpu/bud", "first/bud", "build ms");
+    for (const auto& c : cases()) {
+        const auto it = results().find(c.name());
+        if (it == results().end())
+            continue;
+        const Result& r = it->second;
+        std::printf("%-70s %8.2f %10.3f %10.3f %10.3f %9.1f\n", c.name().c_str(), 100.0 * r.cpuShare, r.worstWall,
+                    r.worstCpu, r.firstWall, r.buildMs);
+    }
+    std::printf("\nCPU %%: CPU time per second of audio. worst/bud: the slowest host block (wall clock) over its\n"
+                "duration; cpu/bud: the same on the thread's CPU clock; first/bud: the slowest of the blocks up to\n"
+                "the first one a new engine processes (worst of %d new engines); build ms: building the engine.\n",
+                newEngines);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::filesystem::exists(dataFolder() + "/HVXdata121.dat")) {
+        std::fprintf(stderr,
+                     "EngineBench: no data files in %s. Build them with ./setup.sh, or with\n"
+                     "  build/tools/hvxdata/hvxdata FOLDER\n"
+                     "and point HALVOX_DATA_DIR at that folder.\n",
+                     dataFolder().c_str());
+        return 1;
+    }
+    for (const auto& c : cases())
+        benchmark::RegisterBenchmark(c.name().c_str(), run, c)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}
