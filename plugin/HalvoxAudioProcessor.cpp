@@ -1,6 +1,8 @@
 #include "plugin/HalvoxAudioProcessor.h"
 
+#include "plugin/BusLayoutSupport.h"
 #include "plugin/HeadRotationSupported.h"
+#include "plugin/OutputFormatMapping.h"
 #include "plugin/ipc/HalvoxParameterFactory.h"
 
 #include "buffers/MultichannelBuffer.h"
@@ -103,6 +105,7 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
       clarityHolder(velk::ExtraParameterSet(velk::ClarityValue(0.0f))),
       valueTreeState(*this, nullptr),
       coordinateSynchronizer(*parameterSet),
+      parameterDispatch(*parameterIds, ed, *rooms, *parameterSet, clarityHolder, coordinateSynchronizer),
       hrir(sharedHrir()),
       persistentPropertySet(guiFactory),
       preferenceHandler(&getPreferenceHandler())
@@ -117,6 +120,11 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
     else
         engineFactory = std::make_unique<NoEngineFactory>();
     engineManager = std::make_unique<velk::EngineManager>(std::move(engineFactory), *parameterSet);
+
+    addParameters({valueTreeState, *parameterIds, edition, *roomDictionary, wrapperType, *this, stateIds.tag},
+                  parameterKeys);
+    if (wrapperType != wrapperType_VST3)
+        buildRoomPresets(roomPresets, edition, valueTreeState);
 
     const float gain = std::pow(10.0f, parameterSet->getMasterGain() / 20.0f);
     masterGainSmoothers.reserve(masterGainSmootherCount);
@@ -224,25 +232,65 @@ juce::AudioProcessorEditor* HalvoxAudioProcessor::createEditor()
     return editor.release();
 }
 
-// No room presets in this build: the program operations report none.
-int HalvoxAudioProcessor::getNumPrograms() { return 0; }
+int HalvoxAudioProcessor::getNumPrograms() { return int(roomPresets.size()); }
 
-void HalvoxAudioProcessor::setCurrentProgram(int) {}
+void HalvoxAudioProcessor::setCurrentProgram(int index)
+{
+    if (!isProgramChangeAllowed(getMillisecondCounter(), lastStateLoadMs, programChangeGuardMs))
+        return;
+    if (selectProgram(roomPresets, index, parameterKeys, *this))
+        currentProgram = index;
+}
 
-const juce::String HalvoxAudioProcessor::getProgramName(int) { return {}; }
+const juce::String HalvoxAudioProcessor::getProgramName(int index)
+{
+    if (index < 0 || index >= int(roomPresets.size()))
+        return {};
+    return roomPresets[std::size_t(index)].getName();
+}
 
-void HalvoxAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+void HalvoxAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    std::unique_ptr<velk::IParameterSet::IReloadParameterSet> snapshot;
+    parameterSet->createReloadParameterSet(snapshot);
+    const int format = fromHostOutputFormat(snapshot->getOutputFormat().getFormat());
+    const auto element = createStateElement(stateIds, parameterKeys, format, getXYPadState(), loadedState.get());
+    copyXmlToBinary(*element, destination);
+}
 
-void HalvoxAudioProcessor::setStateInformation(const void*, int) {}
+void HalvoxAudioProcessor::setStateInformation(const void* data, int size)
+{
+    auto element = parseStateBlob(stateIds, data, size);
+    if (element == nullptr)
+        return;
+    lastStateLoadMs = getMillisecondCounter();
+
+    // Every value reaches the dispatch, changed or not: the instance ends in exactly the
+    // saved state whatever it held before (the coordinate synchroniser depends on it).
+    for (const auto& key : parameterKeys)
+        setParameterReachingDispatch(*key.parameter, loadedNormalisedValue(*element, key), *this);
+
+    parameterSet->setOutputFormat(velk::OutputFormat(toHostOutputFormat(loadedOutputFormat(stateIds, *element))), true);
+    notifyOutputFormatChanged();
+    xyPadState.exchange(loadedXYPadState(stateIds, *element, getXYPadState()).bits);
+    notifyStateLoaded();
+    loadedState = std::move(element);
+}
 
 void HalvoxAudioProcessor::numChannelsChanged()
 {
     ioListeners.call([](IOListener& l) { l.channelsChanged(); });
 }
 
-void HalvoxAudioProcessor::parameterChanged(const juce::String& parameterId, float)
+void HalvoxAudioProcessor::parameterChanged(const juce::String& parameterId, float newValue)
 {
+    parameterDispatch.dispatch(parameterId, newValue);
     notifyRefreshRequested(parameterId);
+}
+
+bool HalvoxAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    return halvox::isBusesLayoutSupported(layout, wrapperType, edition, acceptedPairs ? *acceptedPairs : acceptedChannelPairs());
 }
 
 bool HalvoxAudioProcessor::isHeadRotationActive() const

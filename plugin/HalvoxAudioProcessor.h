@@ -1,6 +1,10 @@
 #pragma once
 
 #include "plugin/BusLayouts.h"
+#include "plugin/HostParameters.h"
+#include "plugin/ParameterDispatch.h"
+#include "plugin/PluginState.h"
+#include "plugin/RoomPresets.h"
 #include "plugin/BypassCrossfader.h"
 #include "plugin/CoordinateSynchronizer.h"
 #include "plugin/HalvoxAudioProcessorBase.h"
@@ -86,6 +90,7 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int size) override;
     void numChannelsChanged() override;
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
 
     // juce::AudioProcessorValueTreeState::Listener
     void parameterChanged(const juce::String& parameterId, float newValue) override;
@@ -110,6 +115,7 @@ public:
     IBoolValue& getEngineReady() { return engineReady; }
     IPersistentPropertySet& getPersistentPropertySet() { return persistentPropertySet; }
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
+    const std::vector<ParameterKey>& getParameterKeys() const { return parameterKeys; }
 
     // The internal block B for a host block: the smallest power of two above it.
     static int internalBlockSize(int samplesPerBlock);
@@ -117,6 +123,8 @@ public:
 protected:
     // The folder prepare hands to the engine; tests give their own.
     virtual std::string getDataDirectory() const { return ::halvox::getDataDirectory(); }
+    // The clock of the program-change guard; tests give their own.
+    virtual std::uint32_t getMillisecondCounter() const { return juce::Time::getMillisecondCounter(); }
 
     // Notifications for the parameter and state handling.
     void notifyRefreshRequested(const juce::String& parameterId);
@@ -148,11 +156,9 @@ private:
     std::atomic<std::uint64_t> xyPadState{XYPadState{}.bits};
     std::atomic<bool> signalPresent{false};
     std::vector<MasterGainSmoother> masterGainSmoothers;
+    std::vector<RoomPreset> roomPresets;
     int currentProgram = 0;
-    const juce::Identifier stateTag{"HALVOXPLUGINSTATE"};
-    const juce::Identifier xyPadZoomTag{"xyPadZoom"};
-    const juce::Identifier xyPadViewTag{"xyPadView"};
-    const juce::Identifier outputModeTag{"OutputMode"};
+    const StateIdentifiers stateIds; // "HALVOXPLUGINSTATE", "xyPadZoom", "xyPadView", "OutputMode"
     std::unique_ptr<velk::IEngineManager> engineManager;
     halvoxIPC::IHalvoxParameterClient* headRotationClient = nullptr;
     std::unique_ptr<velk::IParameterSet> parameterSet;
@@ -160,8 +166,10 @@ private:
     juce::AudioProcessorValueTreeState valueTreeState;
     ConcurrentListenerList<ProcessorListener> processorListeners;
     ConcurrentListenerList<IOListener> ioListeners;
+    std::vector<ParameterKey> parameterKeys;
     std::unique_ptr<juce::XmlElement> loadedState;
     CoordinateSynchronizer coordinateSynchronizer;
+    ParameterDispatch parameterDispatch;
     std::string dataFolder;
     std::unique_ptr<IEngineFactory> engineFactory;
     velk::IHrir& hrir;

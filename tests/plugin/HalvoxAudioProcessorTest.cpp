@@ -72,8 +72,8 @@ TEST_F(Processor, NewProcessorHasNoEngineNoLatencyAndItsDefaults)
         EXPECT_FALSE(p->acceptsMidi());
         EXPECT_FALSE(p->producesMidi());
         EXPECT_TRUE(p->hasEditor());
-        EXPECT_EQ(p->getNumPrograms(), 0);
-        EXPECT_EQ(p->getProgramName(0), "");
+        EXPECT_EQ(p->getNumPrograms(), edition == 1 ? 19 : 47); // not built as VST3 here
+        EXPECT_EQ(p->getCurrentProgram(), 0);
         EXPECT_EQ(p->getCoordinateSynchronizer().getMode(), 1);
         EXPECT_EQ(&p->getParameterIds(), getParameterIdsForEdition(edition));
         EXPECT_EQ(p->getPersistentPropertySet().getUiScale().get(), 1.0f);

@@ -1,3 +1,4 @@
+#include "support/ParameterFields.h"
 #include "support/ParameterHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,59 +12,12 @@
 namespace {
 
 using halvox::test::ParameterHarness;
-using Fields = std::map<std::string, float>;
+using halvox::test::changedFields;
+using halvox::test::Fields;
 
-// Everything a dispatch may write, by name.
 Fields fieldsOf(const ParameterHarness& h)
 {
-    const auto& p = *h.parameters;
-    std::unique_ptr<halvox::velk::IParameterSet::IReloadParameterSet> r;
-    p.createReloadParameterSet(r);
-    return {
-        {"azimuth", p.getAzimuth()},
-        {"elevation", p.getElevation()},
-        {"distance", p.getDistance()},
-        {"distanceScale", p.getDistanceScale()},
-        {"occlusion", p.getOcclusion()},
-        {"bassBoost", float(p.isBassBoostEnabled())},
-        {"directGain", p.getDirectGain()},
-        {"directPathOcclusion", p.getDirectPathOcclusion()},
-        {"reflectionLowPass", p.getReflectionLowPass()},
-        {"reflectionHighPass", p.getReflectionHighPass()},
-        {"azimuthScale", p.getAzimuthScale()},
-        {"stereoWidth", p.getStereoWidth()},
-        {"lfeGain", p.getLfeGain()},
-        {"reflectionGain", p.getReflectionGain()},
-        {"topWall", p.getTopWall()},
-        {"bottomWall", p.getBottomWall()},
-        {"leftWall", p.getLeftWall()},
-        {"rightWall", p.getRightWall()},
-        {"frontWall", p.getFrontWall()},
-        {"backWall", p.getBackWall()},
-        {"reverbGain", p.getReverbGain()},
-        {"reverbLowPass", p.getReverbLowPass()},
-        {"reverbHighPass", p.getReverbHighPass()},
-        {"roomSize", p.getRoomSize()},
-        {"bypass", float(p.isBypassed())},
-        {"masterGain", p.getMasterGain()},
-        {"reverbOn", float(r->isReverbActive())},
-        {"reflectionsOn", float(r->areReflectionsActive())},
-        {"performanceMode", float(r->isPerformanceMode())},
-        {"realtimeAuralization", float(r->isRealtimeAuralization())},
-        {"roomType", float(r->getRoomType())},
-        {"outputFormat", float(r->getOutputFormat().getFormat())},
-        {"clarity", h.clarity()},
-        {"mode", float(h.synchronizer.getMode())},
-    };
-}
-
-Fields changedFields(const Fields& before, const Fields& after)
-{
-    Fields changed;
-    for (const auto& [name, value] : after)
-        if (!(before.at(name) == value))
-            changed[name] = value;
-    return changed;
+    return halvox::test::fieldsOf(*h.parameters, h.clarity(), h.synchronizer.getMode());
 }
 
 struct ReloadCounter : halvox::velk::IParameterSet::ReloadListener {

@@ -198,6 +198,9 @@ TEST(RoomPresets, ProgramsPutTheSourceBackWhereTheDefaultsSay)
     ParameterHarness h(0);
     std::vector<RoomPreset> presets;
     halvox::buildRoomPresets(presets, 0, h.valueTreeState);
+    // JUCE passes every parameter's first set on; these have had theirs.
+    for (const auto& key : h.keys)
+        halvox::setParameterReachingDispatch(*key.parameter, key.parameter->getDefaultValue(), h);
     h.setReal(h.ids.getCoordinateSystemId(), 1);
     h.setReal(h.ids.getAzimuthId(), 90);
     h.setReal(h.ids.getCoordinateSystemId(), 0);
