@@ -117,6 +117,25 @@ int truncatedOr(float x, int fallback)
     return static_cast<int>(x);
 }
 
+// JUCE's XML parser descends once per nesting level, so a forged blob nested deeply enough
+// overflows the loading thread's stack. Our state is one element without children: a text
+// with more tags than any of ours is not ours and is not handed to the parser.
+constexpr int tagLimit = 64;
+
+bool hasFewTags(const void* data, int size)
+{
+    if (size <= 8)
+        return true; // JUCE rejects it by itself
+    const auto* bytes = static_cast<const char*>(data);
+    const int declared = int(juce::ByteOrder::littleEndianInt(bytes + 4));
+    const int length = std::min(size - 8, std::max(0, declared));
+    int tags = 0;
+    for (int i = 0; i < length; ++i)
+        if (bytes[8 + i] == '<' && ++tags > tagLimit)
+            return false;
+    return true;
+}
+
 } // namespace
 
 juce::String formatNormalisedValue(float value)
@@ -199,7 +218,7 @@ std::unique_ptr<juce::XmlElement> createStateElement(const StateIdentifiers& ids
 
 std::unique_ptr<juce::XmlElement> parseStateBlob(const StateIdentifiers& ids, const void* data, int size)
 {
-    if (data == nullptr || size <= 0)
+    if (data == nullptr || size <= 0 || !hasFewTags(data, size))
         return nullptr;
     auto element = juce::AudioProcessor::getXmlFromBinary(data, size);
     if (element == nullptr || !element->hasTagName(ids.tag.toString()))

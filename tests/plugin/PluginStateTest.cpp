@@ -196,6 +196,29 @@ TEST(PluginState, OnlyOurBinaryXmlIsAccepted)
     EXPECT_EQ(halvox::parseStateBlob(ids, text.data(), int(text.size())), nullptr);
     EXPECT_EQ(halvox::parseStateBlob(ids, random.getData(), int(random.getSize())), nullptr);
 
+    // Nested deeply enough, JUCE's parser would run out of stack.
+    for (int depth : {65, 100000, 2000000}) {
+        juce::MemoryBlock deep;
+        {
+            juce::MemoryOutputStream text;
+            text << "<HALVOXPLUGINSTATE OutputMode=\"0.024\">";
+            for (int i = 0; i < depth; ++i)
+                text << "<a>";
+            juce::MemoryOutputStream out(deep, false);
+            out.writeInt(0x21324356);
+            out.writeInt(int(text.getDataSize()));
+            out.write(text.getData(), text.getDataSize());
+            out.writeByte(0);
+        }
+        EXPECT_EQ(halvox::parseStateBlob(ids, deep.getData(), int(deep.getSize())), nullptr) << depth;
+    }
+    // Children are allowed as long as they are few.
+    juce::XmlElement withChild("HALVOXPLUGINSTATE");
+    withChild.createNewChildElement("note");
+    juce::MemoryBlock child;
+    juce::AudioProcessor::copyXmlToBinary(withChild, child);
+    EXPECT_NE(halvox::parseStateBlob(ids, child.getData(), int(child.getSize())), nullptr);
+
     // A forged length larger than the blob reads no further than the blob.
     juce::MemoryBlock forged(good);
     static_cast<juce::uint32*>(forged.getData())[1] = 0x7fffffff;

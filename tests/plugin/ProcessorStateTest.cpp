@@ -313,6 +313,18 @@ TEST_F(ProcessorState, BlobsThatAreNotOursChangeNothing)
     for (std::size_t i = 0; i < junk.getSize(); ++i)
         junk[i] = char(random());
     const std::string plainXml = "<HALVOXPLUGINSTATE MasterGain=\"0\"/>";
+    juce::MemoryBlock deep;
+    {
+        juce::MemoryOutputStream text;
+        text << "<HALVOXPLUGINSTATE MasterGain=\"0\">";
+        for (int i = 0; i < 500000; ++i)
+            text << "<a>";
+        juce::MemoryOutputStream out(deep, false);
+        out.writeInt(0x21324356);
+        out.writeInt(int(text.getDataSize()));
+        out.write(text.getData(), text.getDataSize());
+        out.writeByte(0);
+    }
 
     p->now = 200000;
     p->setStateInformation(nullptr, 0);
@@ -322,6 +334,7 @@ TEST_F(ProcessorState, BlobsThatAreNotOursChangeNothing)
     p->setStateInformation(foreign.getData(), int(foreign.getSize()));
     p->setStateInformation(junk.getData(), int(junk.getSize()));
     p->setStateInformation(plainXml.data(), int(plainXml.size()));
+    p->setStateInformation(deep.getData(), int(deep.getSize()));
 
     EXPECT_EQ(fieldsOf(*p), fieldsBefore);
     EXPECT_EQ(textOf(save(*p)), textOf(before));

@@ -148,6 +148,55 @@ int runChild(int argc, char** argv)
     pump(300); // the plug-in's latency change reaches the host through its message queue
     out.set("latency", juce::String(instance->getLatencySamples()));
 
+    if (s.name == "state") {
+        // Save from one instance, load into others, save again: a host keeps projects so.
+        const auto stateOf = [](juce::AudioPluginInstance& p) {
+            juce::MemoryBlock m;
+            p.getStateInformation(m);
+            return m;
+        };
+        const auto valuesOf = [bypass](juce::AudioPluginInstance& p) {
+            juce::StringArray v;
+            for (auto* parameter : p.getParameters())
+                if (parameter->getParameterIndex() != (bypass ? bypass->getParameterIndex() : -1))
+                    v.add(juce::String(parameter->getValue(), 6));
+            return v.joinIntoString(",");
+        };
+        const auto& own = instance->getParameters();
+        for (int i = 0; i < own.size(); i += 3)
+            if (own[i] != bypass)
+                own[i]->setValueNotifyingHost(own[i]->isDiscrete() ? float(i % 2) : float((i * 37) % 100) / 100.0f);
+        pump(100);
+        const auto saved = stateOf(*instance);
+
+        auto fresh = format.createInstanceFromDescription(d, s.sampleRate, s.block, error);
+        auto used = format.createInstanceFromDescription(d, s.sampleRate, s.block, error);
+        if (fresh == nullptr || used == nullptr) {
+            out.set("error", error);
+            return finish(1);
+        }
+        out.set("freshDiffers", stateOf(*fresh) == saved ? "0" : "1");
+        // The second instance has been used: polar mode, moved source, other values.
+        const auto& other = used->getParameters();
+        for (int i = 1; i < other.size(); i += 2)
+            if (other[i] != bypass)
+                other[i]->setValueNotifyingHost(0.9f);
+        other[0]->setValueNotifyingHost(1.0f);
+        pump(100);
+
+        fresh->setStateInformation(saved.getData(), int(saved.getSize()));
+        used->setStateInformation(saved.getData(), int(saved.getSize()));
+        pump(100);
+        out.set("stateSize", juce::String(int(saved.getSize())));
+        out.set("freshSavesTheSame", stateOf(*fresh) == saved ? "1" : "0");
+        out.set("usedSavesTheSame", stateOf(*used) == saved ? "1" : "0");
+        out.set("savedValues", valuesOf(*instance));
+        out.set("freshValues", valuesOf(*fresh));
+        out.set("usedValues", valuesOf(*used));
+        fresh.reset();
+        used.reset();
+    }
+
     if (s.name == "render") {
         if (s.bypass && bypass != nullptr) {
             bypass->setValueNotifyingHost(1.0f);

@@ -23,7 +23,7 @@ using hosttest::Report;
 using hosttest::Scenario;
 
 // The host parameters the plug-in of this build offers (without JUCE's bypass).
-constexpr int hostParametersOfThisBuild = 0;
+constexpr int hostParametersOfThisBuild = 35;
 
 // Two folders to stand in for /opt in the children: one without the plug-in's data folder
 // and one whose "Orlem/HalvoxKORVO2" holds freshly generated data files.
@@ -230,6 +230,23 @@ TEST_F(VST3Host, WithDataFilesAnImpulseComesOutAsTheCoreEngineRendersIt)
                 first = long(t);
     EXPECT_GE(first, s.impulseAt + 512);
     EXPECT_LT(first, s.impulseAt + 512 + 100);
+}
+
+TEST_F(VST3Host, SavedStateLoadsIntoFreshAndUsedInstancesAndSavesTheSame)
+{
+    Scenario s;
+    s.name = "state";
+    s.optFolder = emptyOpt();
+    const Report r = run(s);
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
+    EXPECT_EQ(r.get("freshDiffers"), "1");
+    EXPECT_EQ(r.get("freshSavesTheSame"), "1");
+    EXPECT_EQ(r.get("usedSavesTheSame"), "1");
+    EXPECT_EQ(r.get("freshValues"), r.get("savedValues"));
+    EXPECT_EQ(r.get("usedValues"), r.get("savedValues"));
+    EXPECT_EQ(juce::StringArray::fromTokens(juce::String(r.get("savedValues")), ",", "").size(),
+              hostParametersOfThisBuild);
 }
 
 } // namespace
