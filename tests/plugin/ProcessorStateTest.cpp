@@ -129,6 +129,11 @@ TEST_F(ProcessorState, NewProcessorSavesTheGoldenBlob)
     EXPECT_EQ(element->getAttributeName(36), "xyPadView");
     EXPECT_EQ(element->getAttributeName(37), "xyPadZoom");
     EXPECT_EQ(element->getIntAttribute("xyPadZoom"), 2);
+    // Byte for byte what the state writer gives for defaults, binaural and the default pad.
+    const auto expected = createStateElement(StateIdentifiers{}, p->getParameterKeys(), 2, XYPadState{}, nullptr);
+    juce::MemoryBlock expectedBlob;
+    juce::AudioProcessor::copyXmlToBinary(*expected, expectedBlob);
+    EXPECT_EQ(blob, expectedBlob);
 
     // A Tesso processor saves its 22 values.
     auto tesso = make(1);
