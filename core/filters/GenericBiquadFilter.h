@@ -10,13 +10,6 @@
 
 namespace halvox::velk {
 
-// Coefficients of the difference equation with a0 = 1 (the shelves of the cookbook keep
-// a0 and are normalised when they are designed; the quotient per sample would be the same
-// float every time).
-struct BiquadCoefficients {
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
-};
-
 // The coefficient designs. n is the normalised frequency f / fs, q the quality, gainDb the
 // gain in dB (ignored by the low- and high-pass).
 struct LowpassBiquad {
@@ -48,6 +41,9 @@ template <>
 struct InputGain<tamb::HardValue<float>> {
     static tamb::HardValue<float> make(float) { return tamb::HardValue<float>(1.0f); }
     static void set(tamb::HardValue<float>& v, float g) { v.set(g); }
+    static bool ramping(const tamb::HardValue<float>&) { return false; }
+    static float next(tamb::HardValue<float>& v) { return v.get(); }
+    static float current(const tamb::HardValue<float>& v) { return v.get(); }
 };
 
 template <>
@@ -58,6 +54,9 @@ struct InputGain<tamb::SmoothValue<float>> {
         return tamb::SmoothValue<float>(1.0f, static_cast<double>(sampleRate), 5.0f);
     }
     static void set(tamb::SmoothValue<float>& v, float g) { v.setTarget(g); }
+    static bool ramping(const tamb::SmoothValue<float>& v) { return v.isRamping(); }
+    static float next(tamb::SmoothValue<float>& v) { return v.getNext(); }
+    static float current(const tamb::SmoothValue<float>& v) { return v.getCurrent(); }
 };
 } // namespace biquad_detail
 
@@ -107,25 +106,30 @@ public:
 
     void process(ChannelView input, ChannelView output) override
     {
-        if (dirty) {
-            c = Kind::design(n, quality, gain);
-            dirty = false;
-        }
+        designIfDirty();
         const std::uint64_t frames = std::min(input.frames, output.frames);
         if (frames == 0 || input.data == nullptr || output.data == nullptr)
             return;
         const float* in = input.data;
         float* out = output.data;
-        const std::uint64_t whole = frames - frames % 4;
+        using Gain = biquad_detail::InputGain<V>;
         std::uint64_t i = 0;
-        for (; i < whole; i += 4) {
-            out[i] = step(in[i] * nextGain());
-            out[i + 1] = step(in[i + 1] * nextGain());
-            out[i + 2] = step(in[i + 2] * nextGain());
-            out[i + 3] = step(in[i + 3] * nextGain());
-        }
-        for (; i < frames; ++i)
-            out[i] = step(in[i] * nextGain());
+        // While the input gain ramps it moves every sample; once it stands, the rest of the
+        // block runs with that one value (the same floats getNext would hand out).
+        for (; i < frames && Gain::ramping(inputGain); ++i)
+            out[i] = step(in[i] * Gain::next(inputGain));
+        if (i < frames)
+            steadyRun(in + i, out + i, frames - i, Gain::current(inputGain));
+    }
+
+    bool getSteadyResponse(BiquadCoefficients& coefficients, float& g) override
+    {
+        if (biquad_detail::InputGain<V>::ramping(inputGain))
+            return false;
+        designIfDirty();
+        coefficients = c;
+        g = biquad_detail::InputGain<V>::current(inputGain);
+        return true;
     }
 
     void reset() override
@@ -146,12 +150,28 @@ private:
         return std::max(std::min(normalised, maxNormalisedFrequency), minNormalisedFrequency);
     }
 
-    float nextGain()
+    void designIfDirty()
     {
-        if constexpr (requires(V v) { v.getNext(); })
-            return inputGain.getNext();
-        else
-            return inputGain.get();
+        if (dirty) {
+            c = Kind::design(n, quality, gain);
+            dirty = false;
+        }
+    }
+
+    // The recursion with the state in locals, so the loop does not store it every sample.
+    void steadyRun(const float* in, float* out, std::uint64_t frames, float g)
+    {
+        const BiquadCoefficients k = c;
+        float s1 = z1, s2 = z2;
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            const float x = in[i] * g;
+            const float y = k.b0 * x + s1;
+            s1 = k.b1 * x + s2 - k.a1 * y;
+            s2 = k.b2 * x - k.a2 * y;
+            out[i] = y;
+        }
+        z1 = s1;
+        z2 = s2;
     }
 
     // Transposed direct form II.

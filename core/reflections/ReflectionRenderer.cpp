@@ -15,6 +15,8 @@ namespace {
 constexpr float q = 0.707f;
 constexpr std::uint64_t rampLength = 15;
 constexpr int linearRamp = 0;
+constexpr unsigned int flushToZero = 0x8000;      // MXCSR FTZ
+constexpr unsigned int denormalsAreZero = 0x0040; // MXCSR DAZ
 } // namespace
 
 ReflectionRenderer::ReflectionRenderer(float sampleRate, std::uint64_t n, bool stereoOutput,
@@ -24,13 +26,16 @@ ReflectionRenderer::ReflectionRenderer(float sampleRate, std::uint64_t n, bool s
                                        const IGenericBiquadFilterFactory& filters,
                                        const IFixedRampProcessorFactory& ramps)
     : responseLength(n), delayLimit(n - std::min<std::uint64_t>(n, set.getHrirLength())), stereo(stereoOutput),
-      hrir(set), view(v), mechanic(std::move(m)), work(2, n), accumulators{MultichannelBuffer(2, n), MultichannelBuffer(2, n)}
+      hrir(set), view(v), mechanic(std::move(m)),
+      // Room for one head response; never shorter than the ramp would be over N frames, so
+      // that the ramp shapes the same samples it would shape in a buffer of the whole response.
+      work(2, std::max<std::uint64_t>(set.getHrirLength(), std::min<std::uint64_t>(n, rampLength))),
+      accumulators{MultichannelBuffer(2, n), MultichannelBuffer(2, n)}
 {
     mechanic->getReflections(list);
     filters.createSmoothLowpass(lowpass[0], sampleRate, 20000.0f, q, 0.0f);
     filters.createSmoothLowpass(lowpass[1], sampleRate, 10000.0f, q, 0.0f);
     filters.createSmoothHighpass(highpass, sampleRate, 20.0f, q, 0.0f);
-    shifter = std::make_unique<SampleShifter>(2, n);
     // Each head response fades to zero over the 15 samples that end at its length.
     ramps.create(ramp, hrir.getHrirLength(), rampLength, 1.0f, linearRamp);
     components.createStereoProcessor(stereoProcessor, hrir.getHrirLength(), sampleRate);
@@ -41,13 +46,16 @@ ReflectionRenderer::~ReflectionRenderer() = default;
 void ReflectionRenderer::process(MultichannelBuffer& response)
 {
     mechanic->update(list, view, static_cast<std::int32_t>(delayLimit));
-    accumulators[0].clear();
-    accumulators[1].clear();
+    for (MultichannelBuffer& a : accumulators)
+        for (std::uint64_t c = 0; c < a.getNumChannels(); ++c)
+            std::fill(a.getChannel(c) + usedBegin, a.getChannel(c) + usedEnd, 0.0f);
+    std::uint64_t begin = responseLength, end = 0; // what this render adds into
 
     std::uint64_t highest = 0;
     for (const Reflection& r : list)
         highest = std::max(highest, std::min<std::uint64_t>(r.accumulator, 1));
 
+    const std::uint64_t gained = std::min<std::uint64_t>(hrir.getHrirLength(), responseLength);
     for (const Reflection& r : list) {
         if (!r.active)
             continue;
@@ -60,21 +68,62 @@ void ReflectionRenderer::process(MultichannelBuffer& response)
             hrir.getHrir(work, r.azimuth, r.elevation);
         }
         // Only the head response itself is non-zero; the rest of the work buffer is clear.
-        const std::uint64_t written = std::min<std::uint64_t>(hrir.getHrirLength(), responseLength);
         for (std::uint64_t c = 0; c < 2; ++c) {
             float* data = work.getChannel(c);
-            for (std::uint64_t i = 0; i < written; ++i)
+            for (std::uint64_t i = 0; i < gained; ++i)
                 data[i] *= r.gain;
         }
         ramp->process(work);
-        shifter->shift = r.delay < 0 ? 0 : static_cast<std::uint64_t>(r.delay);
-        shifter->process(work);
-        accumulators[std::min<std::uint64_t>(r.accumulator, 1)].add(work);
+        // Shifted by its delay and cut at N; the samples past the work buffer would be zeros.
+        const std::uint64_t delay = r.delay < 0 ? 0 : static_cast<std::uint64_t>(r.delay);
+        if (delay >= responseLength)
+            continue;
+        const std::uint64_t count = std::min(work.getNumFrames(), responseLength - delay);
+        MultichannelBuffer& accumulator = accumulators[std::min<std::uint64_t>(r.accumulator, 1)];
+        for (std::uint64_t c = 0; c < 2; ++c) {
+            const float* from = work.getChannel(c);
+            float* to = accumulator.getChannel(c) + delay;
+            for (std::uint64_t i = 0; i < count; ++i)
+                to[i] += from[i];
+        }
+        begin = std::min(begin, delay);
+        end = std::max(end, delay + count);
     }
+    if (begin >= end)
+        begin = end = 0;
+    usedBegin = begin;
+    usedEnd = end;
 
     const float lp = view.getReflectionLowPass();
     lowpass[0]->setFrequency(lp);
     lowpass[1]->setFrequency(lp * 0.5f);
+    highpass->setFrequency(view.getReflectionHighPass());
+
+    BiquadCoefficients c0, c1, ch;
+    float g0 = 1.0f, g1 = 1.0f, gh = 1.0f;
+    const bool sideBySide = lowpass[0]->getSteadyResponse(c0, g0) &&
+                            (highest == 0 || lowpass[1]->getSteadyResponse(c1, g1)) &&
+                            highpass->getSteadyResponse(ch, gh);
+    if (!sideBySide) {
+        filterEachOnItsOwn(response, highest);
+        return;
+    }
+    // Silent accumulators stay silent through filters at rest.
+    if (begin >= end)
+        return;
+    lowpassLanes.silence();
+    highpassLanes.silence();
+    for (int c = 0; c < 2; ++c) {
+        lowpassLanes.setLane(c, c0, g0);
+        if (highest >= 1)
+            lowpassLanes.setLane(2 + c, c1, g1);
+        highpassLanes.setLane(c, ch, gh);
+    }
+    filterSideBySide(response, begin, end);
+}
+
+void ReflectionRenderer::filterEachOnItsOwn(MultichannelBuffer& response, std::uint64_t highest)
+{
     for (std::uint64_t c = 0; c < accumulators[0].getNumChannels(); ++c)
         for (std::uint64_t k = 0; k <= highest; ++k) {
             // The response is built afresh each time, so the filters start from rest.
@@ -83,12 +132,53 @@ void ReflectionRenderer::process(MultichannelBuffer& response)
         }
     accumulators[0].add(accumulators[1]);
 
-    highpass->setFrequency(view.getReflectionHighPass());
     for (std::uint64_t c = 0; c < accumulators[0].getNumChannels(); ++c) {
         highpass->reset();
         highpass->process(accumulators[0].getChannelView(c));
     }
     response.add(accumulators[0]);
+    // The filters wrote their output into the accumulators.
+    usedBegin = 0;
+    usedEnd = responseLength;
+}
+
+void ReflectionRenderer::filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end)
+{
+    const std::uint64_t frames = std::min(response.getNumFrames(), responseLength);
+    const std::uint64_t channels = std::min<std::uint64_t>(response.getNumChannels(), 2);
+    if (frames <= begin || channels == 0)
+        return;
+    end = std::min(end, frames);
+    float* out[2] = {response.getChannel(0), channels > 1 ? response.getChannel(1) : nullptr};
+    const float* in[4] = {accumulators[0].getChannel(0), accumulators[0].getChannel(1),
+                          accumulators[1].getChannel(0), accumulators[1].getChannel(1)};
+
+    // The filters' tails decay through the subnormal range, where every operation costs many
+    // times its usual time; flushed to zero they differ from exact by less than 1e-37. The
+    // host's setting is restored afterwards.
+    const unsigned int hostControl = _mm_getcsr();
+    _mm_setcsr(hostControl | flushToZero | denormalsAreZero);
+
+    // Local copies keep the recursions' state in registers: the stores into the response
+    // could otherwise alias it and force it through memory every sample.
+    BiquadLanes low = lowpassLanes, high = highpassLanes;
+    low.reset();
+    high.reset();
+    // Branch 1 adds into branch 0 after its low-pass; the sum feeds the high-pass, whose
+    // output is added into the response.
+    auto emit = [&](std::uint64_t t, __m128 lowpassed) {
+        const __m128 sum = _mm_add_ps(lowpassed, _mm_movehl_ps(lowpassed, lowpassed));
+        const __m128 h = high.step(sum);
+        out[0][t] += _mm_cvtss_f32(h);
+        if (out[1] != nullptr)
+            out[1][t] += _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+    };
+    for (std::uint64_t t = begin; t < end; ++t)
+        emit(t, low.step(_mm_setr_ps(in[0][t], in[1][t], in[2][t], in[3][t])));
+    const __m128 silence = _mm_setzero_ps();
+    for (std::uint64_t t = end; t < frames; ++t)
+        emit(t, low.step(silence));
+    _mm_setcsr(hostControl);
 }
 
 } // namespace halvox::velk

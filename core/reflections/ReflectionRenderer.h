@@ -2,9 +2,9 @@
 
 #include "buffers/MultichannelBuffer.h"
 #include "engine/Processors.h"
+#include "filters/BiquadLanes.h"
 #include "reflections/IReflectionMechanic.h"
 #include "reflections/ReflectionList.h"
-#include "reflections/SampleShifter.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +22,13 @@ class IStereoProcessor;
 // Early reflections of the binaural and plain-stereo outputs, written as an impulse response:
 // one head-related (or panning) response per reflection at its delay, filtered per branch,
 // added into the response pair that the binaural processor convolves.
+//
+// It runs in every block, so it touches only what sounds: each head response is added into
+// its branch's accumulator at its delay (the samples a shifted copy would hold), and the
+// filters start at the earliest reflection, where their state leaves rest. When the filters
+// can tell their coefficients, the four low-pass recursions (two branches by two ears) and the
+// two high-pass ones run side by side in one pass; each still computes the floats it would
+// compute alone.
 class ReflectionRenderer : public IInPlaceProcessor {
 public:
     ReflectionRenderer(float sampleRate, std::uint64_t responseLength, bool stereo, const ISpatialParameterSetView& view,
@@ -34,6 +41,12 @@ public:
     void process(MultichannelBuffer& response) override;
 
 private:
+    // The filters one at a time over the whole accumulators, for filters that cannot run side by side.
+    void filterEachOnItsOwn(MultichannelBuffer& response, std::uint64_t highest);
+    // The filters side by side from `begin`, where the accumulators start to hold something,
+    // up to `end`, after which they are silent and only the filters' tails remain.
+    void filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end);
+
     std::uint64_t responseLength;
     std::uint64_t delayLimit; // the last delay that still leaves room for a whole head response
     bool stereo;
@@ -43,9 +56,12 @@ private:
     ReflectionList list;
     std::unique_ptr<IGenericBiquadFilter> lowpass[2];
     std::unique_ptr<IGenericBiquadFilter> highpass;
-    MultichannelBuffer work;
+    MultichannelBuffer work; // one head response pair, before it is placed at its delay
     MultichannelBuffer accumulators[2];
-    std::unique_ptr<SampleShifter> shifter;
+    // Frames of the accumulators that may hold something; everything else is zero.
+    std::uint64_t usedBegin = 0, usedEnd = 0;
+    BiquadLanes lowpassLanes;  // lane 2k + c: low-pass k on ear c
+    BiquadLanes highpassLanes; // lane c: the high-pass on ear c
     std::unique_ptr<IInPlaceProcessor> ramp;
     std::unique_ptr<IStereoProcessor> stereoProcessor;
 };

@@ -3,6 +3,7 @@
 #include "binaural/FixedRampProcessor.h"
 #include "filters/GenericBiquadFilterFactory.h"
 #include "reflections/ReflectionMechanicFactory.h"
+#include "reflections/SampleShifter.h"
 
 #include "binaural/BinauralFakes.h"
 #include "reflections/ReflectionFakes.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace halvox::velk;
 using namespace halvox::velk::stub;
@@ -205,4 +207,128 @@ TEST(ReflectionRenderer, RealFiltersShapeTheReflections)
         ASSERT_EQ(first.getChannel(0)[t], b.getChannel(0)[t]);
     }
     EXPECT_LT(roughness(b), 0.1 * roughness(a));
+}
+
+namespace {
+// The renderer's steps the plain way: a work buffer of the whole response per reflection,
+// shifted into place by the sample shifter, and each filter run from rest over the whole
+// accumulator it filters. It keeps its own mechanic, which remembers as the renderer's does.
+struct PlainRenderer {
+    PlainRenderer(float fs, std::uint64_t n, VirtualAcoustics::Type type, bool realtime, const IHrir& hrir)
+        : n(n), hrir(hrir), mechanic(mechanicFor(fs, type, realtime)), shifter(2, n), work(2, n),
+          accumulators{MultichannelBuffer(2, n), MultichannelBuffer(2, n)}
+    {
+        mechanic->getReflections(list);
+        GenericBiquadFilterFactory filters;
+        filters.createSmoothLowpass(lowpass[0], fs, 20000.0f, 0.707f, 0.0f);
+        filters.createSmoothLowpass(lowpass[1], fs, 10000.0f, 0.707f, 0.0f);
+        filters.createSmoothHighpass(highpass, fs, 20.0f, 0.707f, 0.0f);
+        FixedRampProcessorFactory().create(ramp, hrir.getHrirLength(), 15, 1.0f, 0);
+    }
+
+    MultichannelBuffer render(const ISpatialParameterSetView& view, std::uint64_t frames)
+    {
+        mechanic->update(list, view, static_cast<std::int32_t>(n - hrir.getHrirLength()));
+        accumulators[0].clear();
+        accumulators[1].clear();
+        std::uint64_t highest = 0;
+        for (const Reflection& r : list) {
+            highest = std::max<std::uint64_t>(highest, r.accumulator);
+            if (!r.active)
+                continue;
+            work.clear();
+            hrir.getHrir(work, r.azimuth, r.elevation);
+            for (std::uint64_t c = 0; c < 2; ++c)
+                for (float& x : work.getChannelView(c))
+                    x *= r.gain;
+            ramp->process(work);
+            shifter.shift = static_cast<std::uint64_t>(std::max(r.delay, 0));
+            shifter.process(work);
+            accumulators[r.accumulator].add(work);
+        }
+        lowpass[0]->setFrequency(view.getReflectionLowPass());
+        lowpass[1]->setFrequency(view.getReflectionLowPass() * 0.5f);
+        highpass->setFrequency(view.getReflectionHighPass());
+        for (std::uint64_t k = 0; k <= highest; ++k)
+            for (std::uint64_t c = 0; c < 2; ++c) {
+                lowpass[k]->reset();
+                lowpass[k]->process(accumulators[k].getChannelView(c));
+            }
+        accumulators[0].add(accumulators[1]);
+        for (std::uint64_t c = 0; c < 2; ++c) {
+            highpass->reset();
+            highpass->process(accumulators[0].getChannelView(c));
+        }
+        MultichannelBuffer response(2, frames);
+        response.add(accumulators[0]);
+        return response;
+    }
+
+    std::uint64_t n;
+    const IHrir& hrir;
+    std::unique_ptr<IReflectionMechanic> mechanic;
+    ReflectionList list;
+    std::unique_ptr<IGenericBiquadFilter> lowpass[2], highpass;
+    std::unique_ptr<IInPlaceProcessor> ramp;
+    SampleShifter shifter;
+    MultichannelBuffer work, accumulators[2];
+};
+} // namespace
+
+TEST(ReflectionRenderer, MatchesThePlainRenderWithRealFilters)
+{
+    struct Case {
+        float fs;
+        std::uint64_t n;
+        VirtualAcoustics::Type type;
+        bool realtime;
+        float lowpass, highpass, azimuth, distance;
+    };
+    const Case cases[] = {
+        {48000.0f, 8916, VirtualAcoustics::MediumRecordingHall, false, 20000.0f, 20.0f, 0.0f, 3.0f},
+        {48000.0f, 8916, VirtualAcoustics::Cathedral, false, 4000.0f, 300.0f, -70.0f, 12.0f},
+        // Reflections on both filter branches.
+        {48000.0f, 8916, VirtualAcoustics::LargeRecordingHall, false, 7000.0f, 60.0f, 40.0f, 4.0f},
+        {44100.0f, 8192, VirtualAcoustics::LargeRecordingHall, true, 20000.0f, 20.0f, -150.0f, 2.0f},
+        {44100.0f, 2048, VirtualAcoustics::SmallRoom, false, 9000.0f, 80.0f, 135.0f, 1.0f},
+        {96000.0f, 17832, VirtualAcoustics::SmallRoom, true, 15000.0f, 40.0f, 20.0f, 2.5f},
+        {24000.0f, 1114, VirtualAcoustics::Cinema, false, 30000.0f, 5.0f, 90.0f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " at " << c.fs << (c.realtime ? " real-time" : ""));
+        GenericBiquadFilterFactory real;
+        RendererRig rig(c.fs, c.n, c.type, c.realtime, false, &real);
+        // Decaying noise that differs by direction, so every reflection is its own response.
+        rig.hrir.shape = [length = rig.hrir.length](MultichannelBuffer& out, int azimuth, int elevation) {
+            std::mt19937 rng(static_cast<unsigned>((azimuth + 360) * 400 + elevation + 90));
+            std::normal_distribution<float> noise;
+            for (std::size_t i = 0; i < length; ++i) {
+                const float envelope = std::exp(-0.03f * static_cast<float>(i));
+                out.getChannel(0)[i] = envelope * noise(rng);
+                out.getChannel(1)[i] = 0.6f * envelope * noise(rng);
+            }
+        };
+        rig.view.reflectionLowPass = c.lowpass;
+        rig.view.reflectionHighPass = c.highpass;
+        rig.view.azimuth = c.azimuth;
+        rig.view.distance = c.distance;
+        PlainRenderer plain(c.fs, c.n, c.type, c.realtime, rig.hrir);
+        for (int render = 0; render < 3; ++render) {
+            // Later renders start from the leftovers of the earlier ones.
+            rig.view.azimuth += 17.0f * static_cast<float>(render);
+            if (render == 2)
+                rig.view.frontWall -= 1.5f;
+            const MultichannelBuffer got = rig.render();
+            const MultichannelBuffer want = plain.render(rig.view, c.n + 64);
+            double peak = 0.0, worst = 0.0;
+            for (std::uint64_t ch = 0; ch < 2; ++ch)
+                for (std::uint64_t t = 0; t < got.getNumFrames(); ++t) {
+                    const double w = want.getChannel(ch)[t];
+                    peak = std::max(peak, std::fabs(w));
+                    worst = std::max(worst, std::fabs(got.getChannel(ch)[t] - w));
+                }
+            ASSERT_GT(peak, 1e-3);
+            EXPECT_LE(worst, 1e-6 * peak) << "render " << render;
+        }
+    }
 }
