@@ -14,3 +14,11 @@ cp -R "$VST3" "$HOME/.vst3/"
 echo
 echo "Built: the audio core library (build/core/libhalvox_core.a) and its tests; data files installed;"
 echo "the plug-in: VST3 installed into ~/.vst3, Standalone in $BUILD_DIR/plugin/HalvoxKorvo2_artefacts/Release/Standalone."
+# A first listen: a test signal circling the head once every 8 seconds, binaural, in a hall.
+DEMO="$BUILD_DIR/demo/circling-concert-hall-binaural.wav"
+mkdir -p "$(dirname "$DEMO")"
+"$BUILD_DIR/tools/renderer/halvox-render" --quiet --test-signal 16 --orbit 8 \
+  --set "VirtualAcoustics=Concert Hall 1" "$DEMO"
+echo
+echo "Demo: $DEMO (binaural, 48 kHz; listen on headphones)."
+echo "Render your own files with $BUILD_DIR/tools/renderer/halvox-render (see its --help)."

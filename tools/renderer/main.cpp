@@ -96,10 +96,15 @@ int main(int argc, char** argv)
         if (bar)
             bar->finish();
         writeAudioFile(settings.outputPath, output);
+        const double peak = peakDbfs(output);
         if (!settings.quiet)
             std::printf("Wrote %s: %s, %zu channels, %.0f Hz, %.2f s, peak %.1f dBFS\n", settings.outputPath.c_str(),
                         outputFormatName(settings.format).c_str(), output.channels.size(), output.sampleRate,
-                        static_cast<double>(output.frames()) / output.sampleRate, peakDbfs(output));
+                        static_cast<double>(output.frames()) / output.sampleRate, peak);
+        if (!settings.quiet && peak > 0.0)
+            std::printf("The output goes %.1f dB above full scale: the float file keeps it, but to play it without "
+                        "clipping set MasterGain=%.1f or lower.\n",
+                        peak, -std::ceil(peak * 10.0) / 10.0);
         return 0;
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
