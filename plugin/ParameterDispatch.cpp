@@ -2,6 +2,9 @@
 
 #include "parameters/ParameterSet.h"
 
+#include <cmath>
+#include <stdexcept>
+
 namespace halvox {
 
 namespace {
@@ -18,6 +21,18 @@ ParameterDispatch::ParameterDispatch(const ParameterIds& i, int e, const RoomDic
 
 std::uint64_t ParameterDispatch::dispatchesOnThisThread() { return dispatchCount; }
 
+void ParameterDispatch::setRoomFromChoice(float v)
+{
+    // A host may automate anything, NaN included, and this runs on its audio thread: a
+    // value that names no room keeps the current one instead of throwing into the host.
+    if (!std::isfinite(v) || v < -1.0f || v > 1000.0f)
+        return;
+    try {
+        parameters.setRoomType(rooms.keyOf(static_cast<int>(v + 0.4f) + 1), true);
+    } catch (const std::out_of_range&) {
+    }
+}
+
 void ParameterDispatch::dispatch(const juce::String& id, float v)
 {
     ++dispatchCount;
@@ -26,7 +41,7 @@ void ParameterDispatch::dispatch(const juce::String& id, float v)
     // The order is fixed: the first equal identifier wins. Each identifier is asked for at
     // the moment of its comparison, so Tesso is never asked for one it refuses.
     if (id == ids.getVirtualAcousticsId())
-        p.setRoomType(rooms.keyOf(static_cast<int>(v + 0.4f) + 1), true);
+        setRoomFromChoice(v);
     else if (id == ids.getBypassId())
         p.setBypass(on(v), false);
     else if (id == ids.getReverbOnId())

@@ -30,6 +30,8 @@ public:
     static std::uint64_t dispatchesOnThisThread();
 
 private:
+    void setRoomFromChoice(float value);
+
     const ParameterIds& ids;
     const int edition;
     const RoomDictionary& rooms;

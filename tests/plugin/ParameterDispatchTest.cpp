@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -190,6 +192,22 @@ TEST(ParameterDispatch, RoomValuesRoundToTheNearestPositionFromBelow)
         h.parameters->createReloadParameterSet(r);
         EXPECT_EQ(int(r->getRoomType()), c.roomType) << c.value;
     }
+}
+
+TEST(ParameterDispatch, RoomValuesThatNameNoRoomKeepTheCurrentOneWithoutThrowing)
+{
+    // Automation runs on the host's audio thread: a bad value must not throw into the host.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 48.0f, -5.0f, 1e9f}) {
+        ParameterHarness h(0);
+        h.dispatcher.dispatch(h.ids.getVirtualAcousticsId(), 7.0f);
+        EXPECT_NO_THROW(h.dispatcher.dispatch(h.ids.getVirtualAcousticsId(), bad)) << bad;
+        std::unique_ptr<halvox::velk::IParameterSet::IReloadParameterSet> r;
+        h.parameters->createReloadParameterSet(r);
+        EXPECT_EQ(int(r->getRoomType()), 7) << bad;
+    }
+    ParameterHarness tesso(1);
+    EXPECT_NO_THROW(tesso.dispatcher.dispatch(tesso.ids.getVirtualAcousticsId(), 30.0f));
 }
 
 TEST(ParameterDispatch, SwitchesAreOnlyAboveOneHalf)
