@@ -74,13 +74,13 @@ public:
 
     bool contains(Listener* listener) const
     {
-        CallScope scope(const_cast<ConcurrentListenerList&>(*this));
+        CallScope scope(*this);
         return holds(*current.load(), listener);
     }
 
     std::size_t size() const
     {
-        CallScope scope(const_cast<ConcurrentListenerList&>(*this));
+        CallScope scope(*this);
         return current.load()->size();
     }
 
@@ -98,7 +98,7 @@ private:
 
     class CallScope {
     public:
-        explicit CallScope(ConcurrentListenerList& l) : list(l)
+        explicit CallScope(const ConcurrentListenerList& l) : list(l)
         {
             const auto me = std::this_thread::get_id();
             for (std::size_t i = 0; i < callerSlots && slot < 0; ++i)
@@ -126,7 +126,7 @@ private:
         CallScope& operator=(const CallScope&) = delete;
 
     private:
-        ConcurrentListenerList& list;
+        const ConcurrentListenerList& list;
         int slot = -1;
     };
 
@@ -170,8 +170,8 @@ private:
     }
 
     std::atomic<Items*> current;
-    std::atomic<int> activeCalls{0};
-    std::array<Caller, callerSlots> callers{};
+    mutable std::atomic<int> activeCalls{0};
+    mutable std::array<Caller, callerSlots> callers{};
     std::mutex writeMutex;
     std::vector<std::unique_ptr<Items>> retired; // under writeMutex
 };

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 // One program, two roles: with "--scenario" it is the child that hosts the plug-in; else
-// it runs the tests, which start such children. HOME points at a temporary folder for both.
+// it runs the tests, which start such children. HOME points at a temporary folder for both,
+// and neither sees an X display: the plug-in is hosted headless.
 int main(int argc, char** argv)
 {
+    unsetenv("DISPLAY");
     if (argc > 1 && std::string(argv[1]) == "--scenario")
         return halvox::hosttest::runChild(argc, argv);
 
