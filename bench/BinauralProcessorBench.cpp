@@ -1,5 +1,7 @@
 // Cost of the binaural processor per second of audio: a response pair rendered (direct sound
 // and early reflections) and switched in every block, or only on change in performance mode.
+// A still source renders the same pair every block; a moving one (a new azimuth in every
+// block) a new one.
 #include "binaural/BinauralComponentFactory.h"
 #include "binaural/BinauralProcessor.h"
 #include "binaural/BinauralProcessorBuilder.h"
@@ -19,7 +21,8 @@
 namespace {
 using namespace halvox::velk;
 
-// Every direction answers a decaying noise pair of the 48 kHz length.
+// Every direction answers a decaying noise pair of the 48 kHz length, scaled a little by the
+// direction so that no two directions give the same floats.
 class SyntheticHrir : public IHrir {
 public:
     SyntheticHrir() : pair(2 * length)
@@ -35,10 +38,13 @@ public:
     void load(int, const std::string&) override {}
     int getUpsamplingFactor() const override { return 1; }
     std::size_t getHrirLength() const override { return length; }
-    void getHrir(MultichannelBuffer& out, int, int) const override
+    void getHrir(MultichannelBuffer& out, int azimuth, int elevation) const override
     {
-        std::copy(pair.begin(), pair.begin() + static_cast<std::ptrdiff_t>(length), out.getChannel(0));
-        std::copy(pair.begin() + static_cast<std::ptrdiff_t>(length), pair.end(), out.getChannel(1));
+        const float scale = 1.0f + 0.001f * static_cast<float>(azimuth) + 0.0005f * static_cast<float>(elevation);
+        for (std::size_t i = 0; i < length; ++i) {
+            out.getChannel(0)[i] = scale * pair[i];
+            out.getChannel(1)[i] = scale * pair[length + i];
+        }
     }
 
 private:
@@ -46,13 +52,14 @@ private:
     std::vector<float> pair;
 };
 
-// Arguments: block size, room type, real-time auralization, performance mode.
+// Arguments: block size, room type, real-time auralization, performance mode, moving source.
 void binauralBlock(benchmark::State& state)
 {
     const auto blockSize = static_cast<std::uint64_t>(state.range(0));
     const auto room = static_cast<VirtualAcoustics::Type>(state.range(1));
     const bool realtime = state.range(2) != 0;
     const bool performance = state.range(3) != 0;
+    const bool moving = state.range(4) != 0;
     const double fs = 48000.0;
 
     ParameterSet parameters;
@@ -72,7 +79,13 @@ void binauralBlock(benchmark::State& state)
     std::uniform_real_distribution<float> u(-0.5f, 0.5f);
     for (std::uint64_t i = 0; i < blockSize; ++i)
         in.getChannel(0)[i] = u(rng);
+    float azimuth = 0.0f;
     for (auto _ : state) {
+        if (moving) {
+            // Two degrees per block: a new direction, and so a new pair, every time.
+            azimuth = azimuth >= 178.0f ? -180.0f : azimuth + 2.0f;
+            parameters.setAzimuth(azimuth, false);
+        }
         processor.process(in, out);
         benchmark::DoNotOptimize(out.getChannel(0));
     }
@@ -84,13 +97,15 @@ void binauralBlock(benchmark::State& state)
 
 void configurations(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"B", "room", "realtime", "performance"});
+    b->ArgNames({"B", "room", "realtime", "performance", "moving"});
     for (std::int64_t block : {64, 512})
-        for (std::int64_t performance : {0, 1}) {
-            b->Args({block, VirtualAcoustics::SmallRoom, 0, performance});
-            b->Args({block, VirtualAcoustics::Cathedral, 0, performance});
-            b->Args({block, VirtualAcoustics::SmallRoom, 1, performance});
-        }
+        for (std::int64_t performance : {0, 1})
+            for (std::int64_t moving : {0, 1}) {
+                b->Args({block, VirtualAcoustics::SmallRoom, 0, performance, moving});
+                b->Args({block, VirtualAcoustics::MediumRecordingHall, 0, performance, moving}); // the default
+                b->Args({block, VirtualAcoustics::Cathedral, 0, performance, moving});
+                b->Args({block, VirtualAcoustics::SmallRoom, 1, performance, moving});
+            }
 }
 
 BENCHMARK(binauralBlock)->Apply(configurations)->Unit(benchmark::kMicrosecond);

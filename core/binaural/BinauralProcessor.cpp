@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace halvox::velk {
 
@@ -23,7 +24,9 @@ BinauralProcessor::BinauralProcessor(std::uint64_t b, bool performance, const IS
     builder.createCrossFader(crossFader);
     builder.createConvolutions(convolutions);
     response = MultichannelBuffer(ears, builder.getResponseBufferLength());
+    held = MultichannelBuffer(ears, builder.getResponseBufferLength());
     oldSignal = MultichannelBuffer(ears, blockSize);
+    idle = MultichannelBuffer(1, blockSize);
     builder.createRenderers(renderers);
     ramps.create(ramp, responseLength, tailRamp, 1.0f, dividingRamp);
 }
@@ -44,24 +47,42 @@ void BinauralProcessor::process(const MultichannelBuffer& in, MultichannelBuffer
     if (!performanceMode && changed) {
         MultichannelBuffer& old = crossFader->getBuffer();
         for (std::uint64_t e = 0; e < channels; ++e) {
-            // The main convolution still holds the previous pair: its output is the old signal.
-            // It is run over the whole block, so that its history stays whole, and only the
-            // first N samples are kept for the fade.
+            IConvolution& current = *convolutions[playing[e]];
+            IConvolution& free = *convolutions[partnerOf(playing[e])];
+            // The playing convolution still holds the previous pair: its output is the old
+            // signal. It is run over the whole block, so that its history stays whole, and
+            // only the first N samples are kept for the fade.
             const ChannelView full = oldSignal.getChannelView(e);
-            convolutions[e]->process(input, full);
+            current.process(input, full);
             const ChannelView kept = old.getChannelView(e);
             std::copy(full.begin(), full.begin() + std::min(full.frames, kept.frames), kept.begin());
-            convolutions[e]->setImpulseResponse(response.getChannelView(e));
-            convolutions[e + 2]->setImpulseResponse(response.getChannelView(e));
-            convolutions[e + 2]->process(input, out.getChannelView(e));
+            const ChannelView target = out.getChannelView(e);
+            if (isHeld(e)) {
+                // The same pair: the same signal. The free one takes the block all the same.
+                free.process(input, idle.getChannelView(0));
+                std::copy(full.begin(), full.begin() + std::min(full.frames, target.frames), target.begin());
+            } else {
+                free.setImpulseResponse(response.getChannelView(e));
+                free.process(input, target);
+                playing[e] = partnerOf(playing[e]);
+                hold(e);
+            }
         }
+        heldKnown = true;
         crossFader->process(out);
     } else {
         for (std::uint64_t e = 0; e < channels; ++e) {
-            if (changed)
-                convolutions[e]->setImpulseResponse(response.getChannelView(e));
-            convolutions[e]->process(input, out.getChannelView(e));
+            IConvolution& current = *convolutions[playing[e]];
+            if (changed) {
+                current.setImpulseResponse(response.getChannelView(e));
+                hold(e);
+            }
+            current.process(input, out.getChannelView(e));
+            // Without performance mode the free one must not miss a block of history.
+            if (!performanceMode)
+                convolutions[partnerOf(playing[e])]->process(input, idle.getChannelView(0));
         }
+        heldKnown = heldKnown || changed;
     }
 
     const float gain = convolutions[0]->getGain() * std::pow(10.0f, occlusionDb * view.getOcclusion() / 20.0f);
@@ -70,6 +91,17 @@ void BinauralProcessor::process(const MultichannelBuffer& in, MultichannelBuffer
         for (float& x : channel)
             x *= gain;
     }
+}
+
+bool BinauralProcessor::isHeld(std::uint64_t e) const
+{
+    return heldKnown &&
+           std::memcmp(held.getChannel(e), response.getChannel(e), response.getNumFrames() * sizeof(float)) == 0;
+}
+
+void BinauralProcessor::hold(std::uint64_t e)
+{
+    std::memcpy(held.getChannel(e), response.getChannel(e), response.getNumFrames() * sizeof(float));
 }
 
 } // namespace halvox::velk

@@ -36,6 +36,12 @@ public:
 // The spatial processor of the binaural and plain-stereo outputs: renders the response pair
 // (direct sound, then early reflections) when something changed and convolves the source
 // with it, cross-fading from the old pair unless performance mode is on.
+//
+// For the cross-fade each ear has two convolutions that both take every block, so both keep
+// the whole input history; one holds the pair that plays, the other is free. A new pair goes
+// to the free one, which then plays, so each pair is transformed once. A pair that is the
+// very one playing (a still source renders the same floats every block) is not handed over
+// at all: the new signal is then the old one.
 class BinauralProcessor : public ISpatialProcessor {
 public:
     BinauralProcessor(std::uint64_t blockSize, bool performanceMode, const ISpatialParameterSetView& view,
@@ -45,6 +51,11 @@ public:
     void process(const MultichannelBuffer& in, MultichannelBuffer& out) override;
 
 private:
+    static std::uint64_t partnerOf(std::uint64_t index) { return index < 2 ? index + 2 : index - 2; }
+    // Whether channel e of the response is, bit for bit, the pair that ear e plays.
+    bool isHeld(std::uint64_t e) const;
+    void hold(std::uint64_t e);
+
     std::uint64_t blockSize;
     std::uint64_t ears;
     bool performanceMode;
@@ -53,8 +64,12 @@ private:
     std::unique_ptr<IUpdateChecker> updateChecker;
     std::unique_ptr<ICrossFader> crossFader;
     std::vector<std::unique_ptr<IConvolution>> convolutions; // ear e, then its partner at e + 2
+    std::uint64_t playing[2] = {0, 1};                       // per ear: the convolution that holds the pair
     MultichannelBuffer response;
+    MultichannelBuffer held;      // the pair the playing convolutions hold, as it was handed to them
+    bool heldKnown = false;       // false until the first pair was handed over
     MultichannelBuffer oldSignal; // ears x B: the old pair's output of the whole block
+    MultichannelBuffer idle;      // 1 x B: where the free convolution's output goes when nobody needs it
     std::vector<std::unique_ptr<IInPlaceProcessor>> renderers;
     std::unique_ptr<IInPlaceProcessor> ramp;
 };

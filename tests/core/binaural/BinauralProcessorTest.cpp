@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace halvox::velk;
 using namespace halvox::velk::stub;
@@ -200,11 +201,65 @@ TEST(BinauralProcessor, RendersEveryBlockWithoutPerformanceMode)
 {
     BinauralSetup s;
     BinauralRig rig(s);
+    const auto& conv = *rig.referenceConvolutions.made;
     rig.impulse(0, 10);
     EXPECT_EQ(*rig.parts.directRenders, 10);
-    for (ReferenceConvolution* c : *rig.referenceConvolutions.made) {
-        EXPECT_EQ(c->responsesSet, 10);
+    // Both convolutions of an ear take every block, so either can take over a new pair.
+    for (ReferenceConvolution* c : conv)
         EXPECT_EQ(c->processed, 10);
+    // A still source renders the same pair every block: it is handed over once.
+    for (int e = 0; e < 2; ++e)
+        EXPECT_EQ(conv[e]->responsesSet + conv[e + 2]->responsesSet, 1) << "ear " << e;
+
+    // A moving one renders a new pair every block, which one convolution of each ear takes.
+    for (int b = 1; b <= 6; ++b) {
+        rig.view.directGain = -1.0f * static_cast<float>(b);
+        rig.impulse(0, 1);
+    }
+    EXPECT_EQ(*rig.parts.directRenders, 16);
+    for (int e = 0; e < 2; ++e)
+        EXPECT_EQ(conv[e]->responsesSet + conv[e + 2]->responsesSet, 7) << "ear " << e;
+    for (ReferenceConvolution* c : conv)
+        EXPECT_EQ(c->processed, 16);
+}
+
+TEST(BinauralProcessor, EveryBlockFadesFromTheLastPairToTheNewOne)
+{
+    // The output measured against the fade written out: in block b, sample j, the signal
+    // convolved with the previous block's pair, faded out over the first N samples, and with
+    // this block's pair, faded in. The pair changes in some blocks and stays in others.
+    BinauralSetup s;
+    BinauralRig rig(s);
+    const std::uint64_t B = s.blockSize, N = 64, heard = (rig.responseLength / B) * B;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> x; // the whole input so far
+    std::vector<std::vector<float>> previous(2, std::vector<float>(rig.responseLength, 0.0f)); // silent at first
+    auto convolve = [&](const std::vector<float>& h, std::size_t n) {
+        double acc = 0.0;
+        for (std::size_t k = 0; k < heard && k <= n; ++k)
+            acc += static_cast<double>(h[k]) * x[n - k];
+        return acc;
+    };
+    for (int b = 0; b < 24; ++b) {
+        if (b % 3 != 2) // two blocks of movement, then one still
+            rig.view.directGain = -0.5f * static_cast<float>(b);
+        if (b == 9)
+            rig.view.distance = 6.0f; // the reflections' gains change as well
+        const auto now = expectedResponse(rig, std::pow(10.0f, rig.view.directGain / 20.0f));
+        std::vector<float> in(B);
+        for (float& v : in)
+            v = noise(rng);
+        x.insert(x.end(), in.begin(), in.end());
+        const auto out = rig.block(in);
+        for (int e = 0; e < 2; ++e)
+            for (std::uint64_t j = 0; j < B; ++j) {
+                const std::size_t n = static_cast<std::size_t>(b) * B + j;
+                const double rising = j < N ? static_cast<double>(j) / (N - 1) : 1.0;
+                const double want = 0.91875 * ((1.0 - rising) * convolve(previous[e], n) + rising * convolve(now[e], n));
+                ASSERT_NEAR(out[e][j], want, 2e-5) << "block " << b << " ear " << e << " sample " << j;
+            }
+        previous = now;
     }
 }
 
