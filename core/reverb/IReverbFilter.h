@@ -21,7 +21,8 @@ public:
     // Whether the last updateResponse rewrote the response.
     virtual bool hasChanged() const = 0;
     // Writes frames [firstFrame, endFrame) of the response for this room size, as
-    // updateResponse writes them, whatever the last room size was; other frames stay. Lets a
+    // updateResponse writes them, whatever the last room size was; a range that reaches into
+    // the tapered last 15 frames of the response writes all 15. Other frames stay. Lets a
     // reverb renew a long response a part at a time.
     virtual void writeResponse(MultichannelBuffer& response, float roomSize, std::uint64_t firstFrame,
                                std::uint64_t endFrame) = 0;

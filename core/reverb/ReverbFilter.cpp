@@ -75,6 +75,13 @@ void ReverbFilter::writeResponse(MultichannelBuffer& buffer, float roomSize, std
     end = std::min(end, buffer.getNumFrames());
     if (buffer.getNumChannels() < 2 || first >= end)
         return;
+    // The ramp over the frames just before n divides what was written: a range that reaches
+    // into them takes all of them, so none is ramped twice or not at all.
+    const std::uint64_t rampFrom = n > rampLength ? n - rampLength : 0;
+    if (first < n && end > rampFrom) {
+        first = std::min(first, rampFrom);
+        end = std::max(end, std::min(n, buffer.getNumFrames()));
+    }
 
     // Every response is written, however short: the car rooms would be silent otherwise.
     response->fill(buffer, first, end);
@@ -97,8 +104,6 @@ void ReverbFilter::writeResponse(MultichannelBuffer& buffer, float roomSize, std
     const std::uint64_t silentFrom = std::max(first, std::min(n, end));
     for (std::uint64_t c = 0; c < 2; ++c)
         std::fill(buffer.getChannel(c) + silentFrom, buffer.getChannel(c) + end, 0.0f);
-    // The ramp touches only the frames just before n; it runs when they were written now.
-    const std::uint64_t rampFrom = n > rampLength ? n - rampLength : 0;
     if (first <= rampFrom && end >= n)
         ramp->process(buffer);
 }

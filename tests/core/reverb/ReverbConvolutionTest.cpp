@@ -3,6 +3,7 @@
 
 #include "convolution/ConvolutionFactory.h"
 #include "reverb/ReverbConvolution.h"
+#include "support/AllocationCounter.h"
 
 #include "reverb/ReverbFakes.h"
 
@@ -161,6 +162,20 @@ TEST(ReverbConvolution, ContinuousAutomationKeepsEverySegmentMovingAndSettlesAft
     }
     EXPECT_GE(total, static_cast<int>(2 * moving)) << "a segment renewed in every moving block";
     EXPECT_TRUE(rig.convolution->isSettledAt(70.0f)) << "after the last change every segment caught up";
+}
+
+TEST(ReverbConvolution, RenewsAndConvolvesWithoutAllocating)
+{
+    Rig rig(333);
+    ASSERT_GT(rig.convolution->getNumSegments(), 1u);
+    MultichannelBuffer out(2, B);
+    std::vector<float> block(B, 0.5f);
+    halvox::test::AllocationCounter counter;
+    for (int b = 0; b < 20; ++b) {
+        rig.convolution->update(60.0f + static_cast<float>(b));
+        rig.convolution->process({block.data(), B}, out);
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 } // namespace

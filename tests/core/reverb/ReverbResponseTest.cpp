@@ -264,3 +264,32 @@ TEST(ReverbFilter, WritesShortResponses)
 
 } // namespace
 } // namespace halvox::velk
+
+namespace halvox::velk {
+namespace {
+
+// A response written a range at a time, as a long reverb renews it, is the response written at
+// once: envelope columns, ramp and silence included, wherever the ranges meet.
+TEST(ReverbFilter, WritesTheSameResponseInRanges)
+{
+    for (const std::uint64_t step : {512u * 37u, 1000u, 4097u, 81533u - 7u}) {
+        FilterRig whole(VA::ConcertHall1, 48000, 512);
+        FilterRig ranges(VA::ConcertHall1, 48000, 512);
+        whole.reader.sample = ranges.reader.sample = [](std::uint64_t i) { return std::sin(0.001f * i); };
+        whole.filter = std::make_unique<ReverbFilter>(48000, 512, std::make_unique<ReverbImpulseResponse>(whole.reader),
+                                                      whole.folder, VA::ConcertHall1, FixedRampProcessorFactory());
+        ranges.filter = std::make_unique<ReverbFilter>(48000, 512,
+                                                       std::make_unique<ReverbImpulseResponse>(ranges.reader),
+                                                       ranges.folder, VA::ConcertHall1, FixedRampProcessorFactory());
+        whole.filter->updateResponse(whole.buffer, 68.0f);
+        for (std::uint64_t first = 0; first < ranges.buffer.getNumFrames(); first += step)
+            ranges.filter->writeResponse(ranges.buffer, 68.0f, first, first + step);
+        for (std::uint64_t c = 0; c < 2; ++c)
+            for (std::uint64_t j = 0; j < whole.buffer.getNumFrames(); ++j)
+                ASSERT_EQ(ranges.buffer.getChannel(c)[j], whole.buffer.getChannel(c)[j])
+                    << "step " << step << " frame " << j;
+    }
+}
+
+} // namespace
+} // namespace halvox::velk
