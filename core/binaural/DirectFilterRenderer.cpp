@@ -67,11 +67,17 @@ void DirectFilterRenderer::process(MultichannelBuffer& buffer)
     }
 
     const float gain = std::pow(10.0f, view->getDirectGain() / 20.0f) * weight;
+    // The stages above write at most the two HRIR lengths of the Clarity pair into the freshly
+    // cleared buffer; the zeros behind them stay zeros at any finite gain, and the buffer of a
+    // long room is many times longer than the pair.
+    const std::uint64_t written =
+        std::isfinite(gain) ? std::min<std::uint64_t>(buffer.getNumFrames(), 2 * hrir->getHrirLength())
+                            : buffer.getNumFrames();
     for (std::uint64_t c = 0; c < buffer.getNumChannels(); ++c) {
         float* samples = buffer.getChannel(c);
         if (samples == nullptr)
             continue;
-        for (std::uint64_t i = 0; i < buffer.getNumFrames(); ++i)
+        for (std::uint64_t i = 0; i < written; ++i)
             samples[i] *= gain;
     }
 

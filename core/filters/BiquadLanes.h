@@ -46,6 +46,24 @@ public:
         return y;
     }
 
+    // The step for an input of zero in every lane: the values step(0) gives (a zero's sign
+    // aside), without the products of the input, so the recursion waits on one product and
+    // one difference per sample.
+    __m128 stepWithoutInput()
+    {
+        const __m128 y = z1;
+        z1 = _mm_sub_ps(z2, _mm_mul_ps(a1, y));
+        z2 = _mm_sub_ps(_mm_setzero_ps(), _mm_mul_ps(a2, y));
+        return y;
+    }
+
+    // Whether every lane's state is exactly zero, so that a zero input keeps its output zero.
+    bool isAtRest() const
+    {
+        const __m128 zero = _mm_setzero_ps();
+        return _mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(z1, zero), _mm_cmpneq_ps(z2, zero))) == 0;
+    }
+
 private:
     static void put(__m128& v, int lane, float value)
     {

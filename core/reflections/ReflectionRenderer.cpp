@@ -8,6 +8,7 @@
 #include "parameters/IParameterSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvox::velk {
 
@@ -119,7 +120,11 @@ void ReflectionRenderer::process(MultichannelBuffer& response)
             lowpassLanes.setLane(2 + c, c1, g1);
         highpassLanes.setLane(c, ch, gh);
     }
-    filterSideBySide(response, begin, end);
+    // A zero input gives the high-pass a zero to add only while its gain and feed-forward
+    // coefficients are finite.
+    const bool zeroInputKeepsZero =
+        std::isfinite(gh) && std::isfinite(ch.b0) && std::isfinite(ch.b1) && std::isfinite(ch.b2);
+    filterSideBySide(response, begin, end, zeroInputKeepsZero);
 }
 
 void ReflectionRenderer::filterEachOnItsOwn(MultichannelBuffer& response, std::uint64_t highest)
@@ -142,7 +147,8 @@ void ReflectionRenderer::filterEachOnItsOwn(MultichannelBuffer& response, std::u
     usedEnd = responseLength;
 }
 
-void ReflectionRenderer::filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end)
+void ReflectionRenderer::filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end,
+                                          bool zeroInputKeepsZero)
 {
     const std::uint64_t frames = std::min(response.getNumFrames(), responseLength);
     const std::uint64_t channels = std::min<std::uint64_t>(response.getNumChannels(), 2);
@@ -175,8 +181,21 @@ void ReflectionRenderer::filterSideBySide(MultichannelBuffer& response, std::uin
     };
     for (std::uint64_t t = begin; t < end; ++t)
         emit(t, low.step(_mm_setr_ps(in[0][t], in[1][t], in[2][t], in[3][t])));
+    // After the last reflection the low-passes ring out and soon rest at exact zero (they
+    // decay fast, and flushed subnormals end them), feeding the high-pass zeros from then on.
     const __m128 silence = _mm_setzero_ps();
-    for (std::uint64_t t = end; t < frames; ++t)
+    std::uint64_t t = end;
+    for (; t < frames && !(t % 8 == 0 && low.isAtRest()); ++t)
+        emit(t, low.step(silence));
+    // Only the high-pass's own tail is left: the same floats without the input's products.
+    if (zeroInputKeepsZero)
+        for (; t < frames; ++t) {
+            const __m128 h = high.stepWithoutInput();
+            out[0][t] += _mm_cvtss_f32(h);
+            if (out[1] != nullptr)
+                out[1][t] += _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+    for (; t < frames; ++t)
         emit(t, low.step(silence));
     _mm_setcsr(hostControl);
 }

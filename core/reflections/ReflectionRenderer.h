@@ -45,7 +45,9 @@ private:
     void filterEachOnItsOwn(MultichannelBuffer& response, std::uint64_t highest);
     // The filters side by side from `begin`, where the accumulators start to hold something,
     // up to `end`, after which they are silent and only the filters' tails remain.
-    void filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end);
+    // `zeroInputKeepsZero`: the high-pass turns a zero input into a zero contribution.
+    void filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end,
+                          bool zeroInputKeepsZero);
 
     std::uint64_t responseLength;
     std::uint64_t delayLimit; // the last delay that still leaves room for a whole head response
