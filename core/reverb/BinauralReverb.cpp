@@ -1,6 +1,7 @@
 #include "reverb/BinauralReverb.h"
 
 #include "reverb/ChannelProcessorManager.h"
+#include "reverb/ReverbLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,9 +62,8 @@ void BinauralReverb::process(const MultichannelBuffer& input, MultichannelBuffer
     convolution->process(source, output);
 
     const std::uint64_t frames = std::min(blockSize, output.getNumFrames());
-    const float gain = convolution->getGain() * std::pow(10.0f, -view.getOcclusion() * 0.24f / 20.0f);
-    const float target =
-        std::pow(10.0f, view.getReverbGain() / 20.0f) * distanceLaw(view.getDistance(), view.getDistanceScale());
+    const float gain = convolution->getGain() * reverbOcclusionGain(view.getOcclusion());
+    const float target = decibelsToGain(view.getReverbGain()) * distanceLaw(view.getDistance(), view.getDistanceScale());
     float* const out[2] = {output.getChannel(0), output.getChannel(1)};
     // The level advances once per channel and frame.
     for (std::uint64_t n = 0; n < frames; ++n) {
