@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace halvox::velk {
 
@@ -31,7 +32,8 @@ ReflectionRenderer::ReflectionRenderer(float sampleRate, std::uint64_t n, bool s
       // Room for one head response; never shorter than the ramp would be over N frames, so
       // that the ramp shapes the same samples it would shape in a buffer of the whole response.
       work(2, std::max<std::uint64_t>(set.getHrirLength(), std::min<std::uint64_t>(n, rampLength))),
-      accumulators{MultichannelBuffer(2, n), MultichannelBuffer(2, n)}
+      accumulators{MultichannelBuffer(2, n), MultichannelBuffer(2, n)},
+      filteredInputs{MultichannelBuffer(2, n), MultichannelBuffer(2, n)}, filtered(2, n)
 {
     mechanic->getReflections(list);
     filters.createSmoothLowpass(lowpass[0], sampleRate, 20000.0f, q, 0.0f);
@@ -100,31 +102,48 @@ void ReflectionRenderer::process(MultichannelBuffer& response)
     lowpass[1]->setFrequency(lp * 0.5f);
     highpass->setFrequency(view.getReflectionHighPass());
 
-    BiquadCoefficients c0, c1, ch;
-    float g0 = 1.0f, g1 = 1.0f, gh = 1.0f;
-    const bool sideBySide = lowpass[0]->getSteadyResponse(c0, g0) &&
-                            (highest == 0 || lowpass[1]->getSteadyResponse(c1, g1)) &&
-                            highpass->getSteadyResponse(ch, gh);
+    FilterSettings settings{};
+    settings.lowpassGain[0] = settings.lowpassGain[1] = settings.highpassGain = 1.0f;
+    const bool sideBySide =
+        lowpass[0]->getSteadyResponse(settings.lowpass[0], settings.lowpassGain[0]) &&
+        (highest == 0 || lowpass[1]->getSteadyResponse(settings.lowpass[1], settings.lowpassGain[1])) &&
+        highpass->getSteadyResponse(settings.highpass, settings.highpassGain);
     if (!sideBySide) {
         filterEachOnItsOwn(response, highest);
         return;
     }
-    // Silent accumulators stay silent through filters at rest.
-    if (begin >= end)
-        return;
-    lowpassLanes.silence();
-    highpassLanes.silence();
-    for (int c = 0; c < 2; ++c) {
-        lowpassLanes.setLane(c, c0, g0);
-        if (highest >= 1)
-            lowpassLanes.setLane(2 + c, c1, g1);
-        highpassLanes.setLane(c, ch, gh);
+    if (highest == 0) {
+        // Branch 1 is empty: its lanes stay silent.
+        settings.lowpass[1] = BiquadCoefficients{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+        settings.lowpassGain[1] = 0.0f;
     }
-    // A zero input gives the high-pass a zero to add only while its gain and feed-forward
-    // coefficients are finite.
-    const bool zeroInputKeepsZero =
-        std::isfinite(gh) && std::isfinite(ch.b0) && std::isfinite(ch.b1) && std::isfinite(ch.b2);
-    filterSideBySide(response, begin, end, zeroInputKeepsZero);
+    // Silent accumulators stay silent through filters at rest.
+    const std::uint64_t frames = std::min(response.getNumFrames(), responseLength);
+    const std::uint64_t channels = std::min<std::uint64_t>(response.getNumChannels(), 2);
+    if (begin >= end || frames <= begin || channels == 0)
+        return;
+    if (!filteredAlready(settings, begin, end, frames))
+        filterSideBySide(settings, begin, end, frames);
+    for (std::uint64_t c = 0; c < channels; ++c) {
+        const float* from = filtered.getChannel(c);
+        float* to = response.getChannel(c);
+        for (std::uint64_t t = begin; t < frames; ++t)
+            to[t] += from[t];
+    }
+}
+
+bool ReflectionRenderer::filteredAlready(const FilterSettings& settings, std::uint64_t begin, std::uint64_t end,
+                                         std::uint64_t frames) const
+{
+    if (!filteredValid || begin != filteredBegin || end != filteredEnd || frames != filteredFrames ||
+        std::memcmp(&settings, &filteredSettings, sizeof settings) != 0)
+        return false;
+    for (std::uint64_t k = 0; k < 2; ++k)
+        for (std::uint64_t c = 0; c < 2; ++c)
+            if (std::memcmp(accumulators[k].getChannel(c) + begin, filteredInputs[k].getChannel(c) + begin,
+                            (end - begin) * sizeof(float)) != 0)
+                return false;
+    return true;
 }
 
 void ReflectionRenderer::filterEachOnItsOwn(MultichannelBuffer& response, std::uint64_t highest)
@@ -147,15 +166,24 @@ void ReflectionRenderer::filterEachOnItsOwn(MultichannelBuffer& response, std::u
     usedEnd = responseLength;
 }
 
-void ReflectionRenderer::filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end,
-                                          bool zeroInputKeepsZero)
+void ReflectionRenderer::filterSideBySide(const FilterSettings& settings, std::uint64_t begin, std::uint64_t end,
+                                          std::uint64_t frames)
 {
-    const std::uint64_t frames = std::min(response.getNumFrames(), responseLength);
-    const std::uint64_t channels = std::min<std::uint64_t>(response.getNumChannels(), 2);
-    if (frames <= begin || channels == 0)
-        return;
-    end = std::min(end, frames);
-    float* out[2] = {response.getChannel(0), channels > 1 ? response.getChannel(1) : nullptr};
+    lowpassLanes.silence();
+    highpassLanes.silence();
+    for (int c = 0; c < 2; ++c) {
+        lowpassLanes.setLane(c, settings.lowpass[0], settings.lowpassGain[0]);
+        lowpassLanes.setLane(2 + c, settings.lowpass[1], settings.lowpassGain[1]);
+        highpassLanes.setLane(c, settings.highpass, settings.highpassGain);
+    }
+    // A zero input gives the high-pass a zero only while its gain and feed-forward
+    // coefficients are finite.
+    const BiquadCoefficients& ch = settings.highpass;
+    const bool zeroInputKeepsZero = std::isfinite(settings.highpassGain) && std::isfinite(ch.b0) &&
+                                    std::isfinite(ch.b1) && std::isfinite(ch.b2);
+
+    const std::uint64_t last = std::min(end, frames);
+    float* out[2] = {filtered.getChannel(0), filtered.getChannel(1)};
     const float* in[4] = {accumulators[0].getChannel(0), accumulators[0].getChannel(1),
                           accumulators[1].getChannel(0), accumulators[1].getChannel(1)};
 
@@ -165,39 +193,46 @@ void ReflectionRenderer::filterSideBySide(MultichannelBuffer& response, std::uin
     const unsigned int hostControl = _mm_getcsr();
     _mm_setcsr(hostControl | flushToZero | denormalsAreZero);
 
-    // Local copies keep the recursions' state in registers: the stores into the response
-    // could otherwise alias it and force it through memory every sample.
+    // Local copies keep the recursions' state in registers: the stores of the output could
+    // otherwise alias it and force it through memory every sample.
     BiquadLanes low = lowpassLanes, high = highpassLanes;
     low.reset();
     high.reset();
-    // Branch 1 adds into branch 0 after its low-pass; the sum feeds the high-pass, whose
-    // output is added into the response.
+    // Branch 1 adds into branch 0 after its low-pass; the sum feeds the high-pass.
     auto emit = [&](std::uint64_t t, __m128 lowpassed) {
         const __m128 sum = _mm_add_ps(lowpassed, _mm_movehl_ps(lowpassed, lowpassed));
         const __m128 h = high.step(sum);
-        out[0][t] += _mm_cvtss_f32(h);
-        if (out[1] != nullptr)
-            out[1][t] += _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+        out[0][t] = _mm_cvtss_f32(h);
+        out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
     };
-    for (std::uint64_t t = begin; t < end; ++t)
+    for (std::uint64_t t = begin; t < last; ++t)
         emit(t, low.step(_mm_setr_ps(in[0][t], in[1][t], in[2][t], in[3][t])));
     // After the last reflection the low-passes ring out and soon rest at exact zero (they
     // decay fast, and flushed subnormals end them), feeding the high-pass zeros from then on.
     const __m128 silence = _mm_setzero_ps();
-    std::uint64_t t = end;
+    std::uint64_t t = last;
     for (; t < frames && !(t % 8 == 0 && low.isAtRest()); ++t)
         emit(t, low.step(silence));
     // Only the high-pass's own tail is left: the same floats without the input's products.
     if (zeroInputKeepsZero)
         for (; t < frames; ++t) {
             const __m128 h = high.stepWithoutInput();
-            out[0][t] += _mm_cvtss_f32(h);
-            if (out[1] != nullptr)
-                out[1][t] += _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+            out[0][t] = _mm_cvtss_f32(h);
+            out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
         }
     for (; t < frames; ++t)
         emit(t, low.step(silence));
     _mm_setcsr(hostControl);
+
+    filteredValid = true;
+    filteredSettings = settings;
+    filteredBegin = begin;
+    filteredEnd = end;
+    filteredFrames = frames;
+    for (std::uint64_t k = 0; k < 2; ++k)
+        for (std::uint64_t c = 0; c < 2; ++c)
+            std::memcpy(filteredInputs[k].getChannel(c) + begin, accumulators[k].getChannel(c) + begin,
+                        (end - begin) * sizeof(float));
 }
 
 } // namespace halvox::velk

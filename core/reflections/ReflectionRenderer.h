@@ -28,7 +28,8 @@ class IStereoProcessor;
 // filters start at the earliest reflection, where their state leaves rest. When the filters
 // can tell their coefficients, the four low-pass recursions (two branches by two ears) and the
 // two high-pass ones run side by side in one pass; each still computes the floats it would
-// compute alone.
+// compute alone. A still source gives the filters the same floats in every block: then the
+// filtered output of the last render is added again.
 class ReflectionRenderer : public IInPlaceProcessor {
 public:
     ReflectionRenderer(float sampleRate, std::uint64_t responseLength, bool stereo, const ISpatialParameterSetView& view,
@@ -43,11 +44,19 @@ public:
 private:
     // The filters one at a time over the whole accumulators, for filters that cannot run side by side.
     void filterEachOnItsOwn(MultichannelBuffer& response, std::uint64_t highest);
+    // What the side-by-side filters run with, compared bit for bit between renders.
+    struct FilterSettings {
+        BiquadCoefficients lowpass[2], highpass;
+        float lowpassGain[2], highpassGain;
+    };
     // The filters side by side from `begin`, where the accumulators start to hold something,
-    // up to `end`, after which they are silent and only the filters' tails remain.
-    // `zeroInputKeepsZero`: the high-pass turns a zero input into a zero contribution.
-    void filterSideBySide(MultichannelBuffer& response, std::uint64_t begin, std::uint64_t end,
-                          bool zeroInputKeepsZero);
+    // up to `end`, after which they are silent and only the filters' tails remain; their
+    // output from `begin` to `frames` goes into `filtered`.
+    void filterSideBySide(const FilterSettings& settings, std::uint64_t begin, std::uint64_t end,
+                          std::uint64_t frames);
+    // Whether the last side-by-side render filtered exactly these accumulators with these settings.
+    bool filteredAlready(const FilterSettings& settings, std::uint64_t begin, std::uint64_t end,
+                         std::uint64_t frames) const;
 
     std::uint64_t responseLength;
     std::uint64_t delayLimit; // the last delay that still leaves room for a whole head response
@@ -64,6 +73,13 @@ private:
     std::uint64_t usedBegin = 0, usedEnd = 0;
     BiquadLanes lowpassLanes;  // lane 2k + c: low-pass k on ear c
     BiquadLanes highpassLanes; // lane c: the high-pass on ear c
+    // The last side-by-side render: its settings, range and accumulators (over the range), and
+    // its filtered output per ear (2 x N frames), valid from `filteredBegin` to `filteredFrames`.
+    bool filteredValid = false;
+    FilterSettings filteredSettings{};
+    std::uint64_t filteredBegin = 0, filteredEnd = 0, filteredFrames = 0;
+    MultichannelBuffer filteredInputs[2];
+    MultichannelBuffer filtered;
     std::unique_ptr<IInPlaceProcessor> ramp;
     std::unique_ptr<IStereoProcessor> stereoProcessor;
 };

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <random>
 
 using namespace halvox::velk;
@@ -313,13 +315,28 @@ TEST(ReflectionRenderer, MatchesThePlainRenderWithRealFilters)
         rig.view.azimuth = c.azimuth;
         rig.view.distance = c.distance;
         PlainRenderer plain(c.fs, c.n, c.type, c.realtime, rig.hrir);
-        for (int render = 0; render < 3; ++render) {
-            // Later renders start from the leftovers of the earlier ones.
-            rig.view.azimuth += 17.0f * static_cast<float>(render);
-            if (render == 2)
-                rig.view.frontWall -= 1.5f;
-            const MultichannelBuffer got = rig.render();
-            const MultichannelBuffer want = plain.render(rig.view, c.n + 64);
+        // Each render changes one thing, or nothing; later ones start from the earlier ones' leftovers.
+        const std::function<void(SpatialViewStub&)> changes[] = {
+            [](SpatialViewStub&) {},
+            [](SpatialViewStub&) {}, // the same render again
+            [](SpatialViewStub& v) { v.azimuth += 17.0f; },
+            [](SpatialViewStub& v) { v.reflectionLowPass *= 0.75f; },
+            [](SpatialViewStub& v) { v.reflectionGain = -4.0f; },
+            [](SpatialViewStub& v) { v.frontWall -= 1.5f; },
+            [](SpatialViewStub&) {},
+        };
+        for (std::size_t render = 0; render < std::size(changes); ++render) {
+            changes[render](rig.view);
+            // What the buffer holds already stays under the reflections.
+            MultichannelBuffer got(2, c.n + 64);
+            for (std::uint64_t ch = 0; ch < 2; ++ch)
+                for (std::uint64_t t = 0; t < got.getNumFrames(); t += 97)
+                    got.getChannel(ch)[t] = 0.01f * static_cast<float>(ch + 1);
+            rig.renderer->process(got);
+            MultichannelBuffer want = plain.render(rig.view, c.n + 64);
+            for (std::uint64_t ch = 0; ch < 2; ++ch)
+                for (std::uint64_t t = 0; t < got.getNumFrames(); t += 97)
+                    want.getChannel(ch)[t] += 0.01f * static_cast<float>(ch + 1);
             double peak = 0.0, worst = 0.0;
             for (std::uint64_t ch = 0; ch < 2; ++ch)
                 for (std::uint64_t t = 0; t < got.getNumFrames(); ++t) {
