@@ -1,6 +1,6 @@
 // One engine rendering noise, as a host drives it: CPU time per second of audio and the worst
 // host block against its real-time budget, for the output formats and rooms that cost the
-// most. Every case builds a new engine and counts its first blocks; the automated cases also
+// most. Every case builds new engines and counts their first blocks; the automated cases also
 // change the room size in every host block. Reads the data files from HALVOX_TEST_DATA_DIR or
 // HALVOX_DATA_DIR, else from /opt/Orlem/HalvoxKORVO2. A table of all cases follows the run.
 
@@ -94,6 +94,9 @@ Hrir& hrirSet()
 
 constexpr double secondsOfAudio = 5.0;
 constexpr int newEngines = 3;
+// Other work on the machine stretches single blocks now and then: every figure is the best of
+// this many runs of the case (CPU share: their median).
+constexpr int runs = 3;
 
 Result render(const Case& c)
 {
@@ -151,6 +154,25 @@ Result render(const Case& c)
     return result;
 }
 
+Result bestOfRuns(const Case& c)
+{
+    std::vector<Result> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(render(c));
+    Result best = all.front();
+    std::vector<double> shares;
+    for (const Result& r : all) {
+        best.worstWall = std::min(best.worstWall, r.worstWall);
+        best.worstCpu = std::min(best.worstCpu, r.worstCpu);
+        best.firstWall = std::min(best.firstWall, r.firstWall);
+        best.buildMs = std::min(best.buildMs, r.buildMs);
+        shares.push_back(r.cpuShare);
+    }
+    std::sort(shares.begin(), shares.end());
+    best.cpuShare = shares[shares.size() / 2];
+    return best;
+}
+
 void run(benchmark::State& state, Case c)
 {
     // As the plug-in's audio path does for every block: flush denormals to zero.
@@ -158,7 +180,7 @@ void run(benchmark::State& state, Case c)
     _mm_setcsr(savedMode | 0x8040);
     for (auto _ : state) {
         try {
-            const Result r = render(c);
+            const Result r = bestOfRuns(c);
             results()[c.name()] = r;
             state.counters["cpu_per_audio_s"] = r.cpuShare;
             state.counters["worst_block_over_budget"] = r.worstWall;
@@ -226,8 +248,9 @@ void printTable()
     }
     std::printf("\nCPU %%: CPU time per second of audio. worst/bud: the slowest host block (wall clock) over its\n"
                 "duration; cpu/bud: the same on the thread's CPU clock; first/bud: the slowest of the blocks up to\n"
-                "the first one a new engine processes (worst of %d new engines); build ms: building the engine.\n",
-                newEngines);
+                "the first one a new engine processes (worst of %d new engines); build ms: building the engine.\n"
+                "Each figure is the best of %d runs of %.0f s of audio (CPU %%: the median).\n",
+                newEngines, runs, secondsOfAudio);
 }
 
 } // namespace

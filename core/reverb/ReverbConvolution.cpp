@@ -33,37 +33,54 @@ ReverbConvolution::ReverbConvolution(std::unique_ptr<IReverbFilter> f, const Con
     history.assign(historyBlocks * blockSize, 0.0f);
 
     for (auto& segment : segments)
-        renew(segment, roomSize);
+        for (std::uint64_t c = 0; c < 2; ++c)
+            renew(segment, c, roomSize);
 }
 
-void ReverbConvolution::renew(Segment& segment, float roomSize)
+void ReverbConvolution::renew(Segment& segment, std::uint64_t channel, float roomSize)
 {
     const std::uint64_t first = segment.firstPartition * blockSize;
     const std::uint64_t frames = segment.partitions * blockSize;
-    filter->writeResponse(response, roomSize, first, first + frames);
-    for (std::uint64_t c = 0; c < 2; ++c)
-        segment.convolutions[c]->setImpulseResponse({response.getChannel(c) + first, frames});
-    segment.roomSize = roomSize;
+    if (channel == 0) {
+        filter->writeResponse(response, roomSize, first, first + frames);
+        segment.written = roomSize;
+    }
+    segment.convolutions[channel]->setImpulseResponse({response.getChannel(channel) + first, frames});
+    segment.roomSize[channel] = segment.written;
 }
 
 void ReverbConvolution::update(float roomSize)
 {
-    // A renewal runs from the head to the last segment, one segment per block, always with the
+    // A renewal walks from the head to the last segment, one channel per block, always with the
     // newest room size; a change during it is caught by the next renewal.
     if (!renewing) {
-        if (roomSize == segments.front().roomSize)
+        const Segment& head = segments.front();
+        if (roomSize == head.roomSize[0] && roomSize == head.roomSize[1])
             return;
         renewing = true;
         next = 0;
+        nextChannel = 0;
     }
-    renew(segments[next], roomSize);
+    Segment& segment = segments[next];
+    if (segments.size() == 1) {
+        // A response of one segment is short: both channels take it in the same block.
+        renew(segment, 0, roomSize);
+        renew(segment, 1, roomSize);
+        renewing = false;
+        return;
+    }
+    renew(segment, nextChannel, roomSize);
+    if (++nextChannel < 2)
+        return;
+    nextChannel = 0;
     if (++next == segments.size())
         renewing = false;
 }
 
 bool ReverbConvolution::isSettledAt(float roomSize) const
 {
-    return std::all_of(segments.begin(), segments.end(), [&](const Segment& s) { return s.roomSize == roomSize; });
+    return std::all_of(segments.begin(), segments.end(),
+                       [&](const Segment& s) { return s.roomSize[0] == roomSize && s.roomSize[1] == roomSize; });
 }
 
 void ReverbConvolution::process(ChannelView input, const MultichannelBuffer& out)

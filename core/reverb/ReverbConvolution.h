@@ -16,10 +16,11 @@ namespace halvox::velk {
 //
 // The response of the starting room size is transformed where the reverb is built, so the
 // first audio block only convolves. A long response is cut into segments of consecutive
-// partitions, each convolved on its own with the input delayed by its start; a new room size
-// then renews one segment per block, the head in the block that sees the change, instead of
-// transforming the whole response at once. A response of at most minimumSegmentPartitions
-// partitions is one segment and is renewed within that one block.
+// partitions, each convolved on its own with the input delayed by its start. A new room size
+// then renews one channel of one segment per block, from the head's left channel in the block
+// that sees the change to the last segment's right channel, instead of transforming the whole
+// response at once. A response of at most minimumSegmentPartitions partitions is one segment,
+// and both its channels are renewed in the block that sees the change.
 class ReverbConvolution {
 public:
     // Makes one convolution of the given number of partitions at the reverb's block size.
@@ -50,11 +51,14 @@ private:
     struct Segment {
         std::uint64_t firstPartition = 0;
         std::uint64_t partitions = 0;
-        float roomSize = 0.0f;
+        float written = 0.0f;     // the room size of its part of the response buffer
+        float roomSize[2] = {};   // the room size each channel's convolution plays
         std::unique_ptr<IConvolution> convolutions[2];
     };
 
-    void renew(Segment& segment, float roomSize);
+    // Channel 0 first writes the segment's part of the response for the room size; channel 1
+    // takes what channel 0 wrote.
+    void renew(Segment& segment, std::uint64_t channel, float roomSize);
 
     std::unique_ptr<IReverbFilter> filter;
     std::uint64_t blockSize;
@@ -67,6 +71,7 @@ private:
     MultichannelBuffer scratch; // 1 x B
     bool renewing = false;
     std::size_t next = 0;
+    std::uint64_t nextChannel = 0;
 };
 
 // Convolutions from a factory at the filter's bin-limit divisor.

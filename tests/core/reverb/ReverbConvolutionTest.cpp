@@ -111,6 +111,20 @@ TEST(ReverbConvolution, SegmentsTogetherPlayTheWholeResponse)
     }
 }
 
+TEST(ReverbConvolution, AShortResponseIsRenewedInTheBlockOfTheChange)
+{
+    Rig rig(40);
+    ASSERT_EQ(rig.convolution->getNumSegments(), 1u);
+    const auto x = noise(100 * B, 6);
+    const auto y = rig.run(x, [](std::size_t b) { return b < 50 ? 100.0f : 80.0f; });
+    for (std::size_t b = 0; b < rig.loadsPerBlock.size(); ++b)
+        ASSERT_EQ(rig.loadsPerBlock[b], b == 50 ? 2 : 0) << "block " << b;
+    // From the block of the change on, both channels play the new response on new input.
+    const auto left = convolve(x, rig.left, 0.8), right = convolve(x, rig.right, 0.8);
+    EXPECT_LT(relativeError(y[0], left, (50 + 40) * B, x.size()), 1e-5);
+    EXPECT_LT(relativeError(y[1], right, (50 + 40) * B, x.size()), 1e-5);
+}
+
 TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestSegmentBySegment)
 {
     Rig rig(200);
@@ -121,8 +135,8 @@ TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestSegmentBySeg
     const auto y = rig.run(x, [&](std::size_t b) { return b < change ? 100.0f : 50.0f; });
 
     for (std::size_t b = 0; b < rig.loadsPerBlock.size(); ++b) {
-        const bool renewing = b >= change && b < change + segments;
-        ASSERT_EQ(rig.loadsPerBlock[b], renewing ? 2 : 0) << "block " << b << ": one segment, both channels";
+        const bool renewing = b >= change && b < change + 2 * segments;
+        ASSERT_EQ(rig.loadsPerBlock[b], renewing ? 1 : 0) << "block " << b << ": one channel of one segment";
     }
     EXPECT_TRUE(rig.convolution->isSettledAt(50.0f));
 
@@ -144,23 +158,24 @@ TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestSegmentBySeg
         mixed[n] += restOld[n];
     EXPECT_LT(relativeError(y[0], mixed, at, at + B), 1e-5) << "the block of the change";
     // Once every segment is renewed and the old input has left the longest delay, all is new.
-    EXPECT_LT(relativeError(y[0], after, at + (200 + segments) * B, x.size()), 1e-5);
+    EXPECT_LT(relativeError(y[0], after, at + (200 + 2 * segments) * B, x.size()), 1e-5);
+    EXPECT_LT(relativeError(y[1], convolve(x, rig.right, 0.5), at + (200 + 2 * segments) * B, x.size()), 1e-5);
 }
 
 TEST(ReverbConvolution, ContinuousAutomationKeepsEverySegmentMovingAndSettlesAfterIt)
 {
     Rig rig(333);
     const std::uint64_t segments = rig.convolution->getNumSegments();
-    const std::size_t moving = 40 * segments, blocks = moving + 3 * segments;
+    const std::size_t moving = 40 * segments, blocks = moving + 5 * segments;
     const auto x = noise(blocks * B, 5);
     rig.run(x, [&](std::size_t b) { return b < moving ? 50.0f + static_cast<float>(b % 50) : 70.0f; });
 
     int total = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
-        ASSERT_LE(rig.loadsPerBlock[b], 2) << "never more than one segment per block";
+        ASSERT_LE(rig.loadsPerBlock[b], 1) << "never more than one channel of one segment per block";
         total += rig.loadsPerBlock[b];
     }
-    EXPECT_GE(total, static_cast<int>(2 * moving)) << "a segment renewed in every moving block";
+    EXPECT_GE(total, static_cast<int>(moving)) << "a channel renewed in every moving block";
     EXPECT_TRUE(rig.convolution->isSettledAt(70.0f)) << "after the last change every segment caught up";
 }
 
