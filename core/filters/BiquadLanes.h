@@ -36,10 +36,12 @@ public:
     // Clears the state of every lane.
     void reset() { z1 = z2 = _mm_setzero_ps(); }
 
-    // One sample per lane, transposed direct form II.
+    // One sample per lane, transposed direct form II. With `unityGain` the caller vouches that
+    // every lane's input gain is 1, whose product would hand back the input unchanged.
+    template <bool unityGain = false>
     __m128 step(__m128 input)
     {
-        const __m128 x = _mm_mul_ps(input, gain);
+        const __m128 x = unityGain ? input : _mm_mul_ps(input, gain);
         const __m128 y = _mm_add_ps(_mm_mul_ps(b0, x), z1);
         z1 = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(b1, x), z2), _mm_mul_ps(a1, y));
         z2 = _mm_sub_ps(_mm_mul_ps(b2, x), _mm_mul_ps(a2, y));

@@ -19,6 +19,38 @@ constexpr std::uint64_t rampLength = 15;
 constexpr int linearRamp = 0;
 constexpr unsigned int flushToZero = 0x8000;      // MXCSR FTZ
 constexpr unsigned int denormalsAreZero = 0x0040; // MXCSR DAZ
+
+// The filters over one render, into `out` from `begin` to `frames`; the accumulators `in`
+// hold something up to `last`.
+template <bool unityGain>
+void run(BiquadLanes& low, BiquadLanes& high, const float* const* in, float* const* out, std::uint64_t begin,
+         std::uint64_t last, std::uint64_t frames, bool zeroInputKeepsZero)
+{
+    // Branch 1 adds into branch 0 after its low-pass; the sum feeds the high-pass.
+    auto emit = [&](std::uint64_t t, __m128 lowpassed) {
+        const __m128 sum = _mm_add_ps(lowpassed, _mm_movehl_ps(lowpassed, lowpassed));
+        const __m128 h = high.step<unityGain>(sum);
+        out[0][t] = _mm_cvtss_f32(h);
+        out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+    };
+    for (std::uint64_t t = begin; t < last; ++t)
+        emit(t, low.step<unityGain>(_mm_setr_ps(in[0][t], in[1][t], in[2][t], in[3][t])));
+    // After the last reflection the low-passes ring out and soon rest at exact zero (they
+    // decay fast, and flushed subnormals end them), feeding the high-pass zeros from then on.
+    const __m128 silence = _mm_setzero_ps();
+    std::uint64_t t = last;
+    for (; t < frames && !(t % 8 == 0 && low.isAtRest()); ++t)
+        emit(t, low.step<unityGain>(silence));
+    // Only the high-pass's own tail is left: the same floats without the input's products.
+    if (zeroInputKeepsZero)
+        for (; t < frames; ++t) {
+            const __m128 h = high.stepWithoutInput();
+            out[0][t] = _mm_cvtss_f32(h);
+            out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+    for (; t < frames; ++t)
+        emit(t, low.step<unityGain>(silence));
+}
 } // namespace
 
 ReflectionRenderer::ReflectionRenderer(float sampleRate, std::uint64_t n, bool stereoOutput,
@@ -115,7 +147,7 @@ void ReflectionRenderer::process(MultichannelBuffer& response)
     if (highest == 0) {
         // Branch 1 is empty: its lanes stay silent.
         settings.lowpass[1] = BiquadCoefficients{0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-        settings.lowpassGain[1] = 0.0f;
+        settings.lowpassGain[1] = 1.0f;
     }
     // Silent accumulators stay silent through filters at rest.
     const std::uint64_t frames = std::min(response.getNumFrames(), responseLength);
@@ -198,30 +230,10 @@ void ReflectionRenderer::filterSideBySide(const FilterSettings& settings, std::u
     BiquadLanes low = lowpassLanes, high = highpassLanes;
     low.reset();
     high.reset();
-    // Branch 1 adds into branch 0 after its low-pass; the sum feeds the high-pass.
-    auto emit = [&](std::uint64_t t, __m128 lowpassed) {
-        const __m128 sum = _mm_add_ps(lowpassed, _mm_movehl_ps(lowpassed, lowpassed));
-        const __m128 h = high.step(sum);
-        out[0][t] = _mm_cvtss_f32(h);
-        out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
-    };
-    for (std::uint64_t t = begin; t < last; ++t)
-        emit(t, low.step(_mm_setr_ps(in[0][t], in[1][t], in[2][t], in[3][t])));
-    // After the last reflection the low-passes ring out and soon rest at exact zero (they
-    // decay fast, and flushed subnormals end them), feeding the high-pass zeros from then on.
-    const __m128 silence = _mm_setzero_ps();
-    std::uint64_t t = last;
-    for (; t < frames && !(t % 8 == 0 && low.isAtRest()); ++t)
-        emit(t, low.step(silence));
-    // Only the high-pass's own tail is left: the same floats without the input's products.
-    if (zeroInputKeepsZero)
-        for (; t < frames; ++t) {
-            const __m128 h = high.stepWithoutInput();
-            out[0][t] = _mm_cvtss_f32(h);
-            out[1][t] = _mm_cvtss_f32(_mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
-        }
-    for (; t < frames; ++t)
-        emit(t, low.step(silence));
+    if (settings.lowpassGain[0] == 1.0f && settings.lowpassGain[1] == 1.0f && settings.highpassGain == 1.0f)
+        run<true>(low, high, in, out, begin, last, frames, zeroInputKeepsZero);
+    else
+        run<false>(low, high, in, out, begin, last, frames, zeroInputKeepsZero);
     _mm_setcsr(hostControl);
 
     filteredValid = true;

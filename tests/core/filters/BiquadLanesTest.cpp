@@ -119,6 +119,29 @@ TEST(BiquadLanes, EachLaneGivesTheFloatsOfItsFilter)
     }
 }
 
+TEST(BiquadLanes, UnityGainStepAndTheZeroInputStepGiveTheSameFloats)
+{
+    BiquadLanes plain, unity;
+    const BiquadCoefficients designs[] = {LowpassBiquad::design(0.3f, 0.707f, 0.0f),
+                                          HighpassBiquad::design(0.0005f, 0.707f, 0.0f),
+                                          PeakBiquad::design(0.05f, 4.0f, 12.0f),
+                                          LowpassBiquad::design(0.01f, 0.707f, 0.0f)};
+    for (int k = 0; k < 4; ++k) {
+        plain.setLane(k, designs[k], 1.0f);
+        unity.setLane(k, designs[k], 1.0f);
+    }
+    const std::vector<float> x = noise(2000, 21);
+    for (std::size_t t = 0; t + 3 < x.size(); ++t) {
+        // Input for the first half, then the tails with no input.
+        const __m128 in = t < 1000 ? _mm_loadu_ps(x.data() + t) : _mm_setzero_ps();
+        alignas(16) float a[4], b[4];
+        _mm_store_ps(a, plain.step(in));
+        _mm_store_ps(b, t < 1000 ? unity.step<true>(in) : unity.stepWithoutInput());
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(a[k], b[k]) << "lane " << k << " sample " << t;
+    }
+}
+
 TEST(BiquadLanes, SilentLanesStayZero)
 {
     BiquadLanes lanes;
