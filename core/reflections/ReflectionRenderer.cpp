@@ -23,7 +23,7 @@ constexpr unsigned int denormalsAreZero = 0x0040; // MXCSR DAZ
 // The filters over one render, into `out` from `begin` to `frames`; the accumulators `in`
 // hold something up to `last`.
 template <bool unityGain>
-void run(BiquadLanes& low, BiquadLanes& high, const float* const* in, float* const* out, std::uint64_t begin,
+void runFilters(BiquadLanes& low, BiquadLanes& high, const float* const* in, float* const* out, std::uint64_t begin,
          std::uint64_t last, std::uint64_t frames, bool zeroInputKeepsZero)
 {
     // Branch 1 adds into branch 0 after its low-pass; the sum feeds the high-pass.
@@ -231,9 +231,9 @@ void ReflectionRenderer::filterSideBySide(const FilterSettings& settings, std::u
     low.reset();
     high.reset();
     if (settings.lowpassGain[0] == 1.0f && settings.lowpassGain[1] == 1.0f && settings.highpassGain == 1.0f)
-        run<true>(low, high, in, out, begin, last, frames, zeroInputKeepsZero);
+        runFilters<true>(low, high, in, out, begin, last, frames, zeroInputKeepsZero);
     else
-        run<false>(low, high, in, out, begin, last, frames, zeroInputKeepsZero);
+        runFilters<false>(low, high, in, out, begin, last, frames, zeroInputKeepsZero);
     _mm_setcsr(hostControl);
 
     filteredValid = true;
