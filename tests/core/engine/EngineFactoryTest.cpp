@@ -6,6 +6,7 @@
 #include "engine/XFadedEngine.h"
 #include "formats/OutputFormat.h"
 #include "parameters/ParameterSet.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,6 @@ struct Rig {
                                                clarity);
     }
 };
-
-std::vector<float> noise(std::uint64_t frames, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> x(frames);
-    for (auto& s : x)
-        s = value(random);
-    return x;
-}
 
 } // namespace
 

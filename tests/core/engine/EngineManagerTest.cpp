@@ -2,6 +2,7 @@
 
 #include "engine/EngineFakes.h"
 #include "engine/Fade.h"
+#include "support/Eventually.h"
 #include "engine/XFadedEngine.h"
 #include "parameters/ParameterSet.h"
 #include "templates/Sleep.h"
@@ -27,18 +28,6 @@ using namespace halvox::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Predicate>
-bool eventually(Predicate&& done, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // What the manager asked its factory for; outlives the factory, which the manager owns.
 struct Builds {

@@ -2,6 +2,7 @@
 
 #include "engine/EngineFakes.h"
 #include "engine/Fade.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +58,6 @@ private:
     SleepLog& log;
     const bool untilWoken;
 };
-
-template <typename Predicate>
-bool eventually(Predicate&& done, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 struct Rig {
     SleepLog log;

@@ -1,5 +1,6 @@
 #include "formats/OutputFormat.h"
 #include "formats/SpeakerLayouts.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,9 @@
 #include <vector>
 
 using namespace halvox::velk;
+using halvox::test::messageOf;
 
 namespace {
-template <typename F>
-std::string messageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range& e) {
-        return e.what();
-    }
-    return "no std::out_of_range";
-}
-
 struct Queries {
     int id;
     bool ambix, layout, lfe, ambisonics, stereo, binaural;

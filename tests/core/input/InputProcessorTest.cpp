@@ -3,12 +3,12 @@
 #include "input/InputProcessorComponentFactory.h"
 #include "input/OcclusionProcessor.h"
 #include "support/FilterResponse.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@ namespace halvox::velk {
 namespace {
 
 using testing::magnitudeDbAt;
+using halvox::test::noise;
 
 struct FakeInputView : IInputParameterSetView {
     float distance = 1.0f, scale = 1.0f, occlusion = 0.0f;
@@ -25,16 +26,6 @@ struct FakeInputView : IInputParameterSetView {
     float getOcclusion() const override { return occlusion; }
     bool isBassBoostEnabled() const override { return bassBoost; }
 };
-
-std::vector<float> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1, 1);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = d(rng);
-    return v;
-}
 
 // Runs an in-place stage on one channel, block by block, and returns the result.
 std::vector<float> runBlocks(IInPlaceProcessor& stage, std::vector<float> signal, std::size_t block)

@@ -1,4 +1,5 @@
 #include "rooms/VirtualAcoustics.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +8,10 @@
 #include <string>
 
 using namespace halvox::velk;
+using halvox::test::messageOf;
 using Type = VirtualAcoustics::Type;
 
 namespace {
-template <typename F>
-std::string messageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range& e) {
-        return e.what();
-    }
-    return "no std::out_of_range";
-}
-
 // The Tesso menu: position i + 1 holds this type.
 const int tessoTypes[20] = {0, 1, 2, 4, 8, 10, 12, 31, 32, 34, 35, 37, 38, 39, 40, 41, 42, 43, 46, 47};
 } // namespace

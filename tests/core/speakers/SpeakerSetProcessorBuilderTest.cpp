@@ -2,6 +2,7 @@
 #include "formats/SpeakerLayouts.h"
 #include "speakers/SpeakerSetProcessorBuilder.h"
 #include "speakers/SpeakerSetProcessorFactory.h"
+#include "support/SettledGains.h"
 
 #include <boost/qvm/error.hpp>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace halvox::velk {
 namespace {
+
+using test::settledGains;
 
 constexpr double rate = 48000.0;
 constexpr std::uint64_t block = 512;
@@ -37,22 +40,6 @@ std::string builderError(const SpeakerLayout& layout)
         return e.what();
     }
     return "built";
-}
-
-// The settled gains of a layout's channels for a source at a direction.
-std::vector<float> settledGains(ISpatializer& s, std::uint64_t channels, float azimuth, float elevation, float lfe)
-{
-    s.setPosition({azimuth, elevation, true}, 1.0f, lfe);
-    std::vector<float> in(block, 0.0f);
-    MultichannelBuffer out(channels, block);
-    s.process(ChannelView{in.data(), in.size()}, out);
-    in[0] = 1.0f;
-    out.clear();
-    s.process(ChannelView{in.data(), in.size()}, out);
-    std::vector<float> g(channels);
-    for (std::uint64_t c = 0; c < channels; ++c)
-        g[c] = out.getChannel(c)[0];
-    return g;
 }
 
 TEST(SpeakerSetProcessorBuilder, RefusesFormatsWithoutALayout)
@@ -117,7 +104,7 @@ TEST(SpeakerSetProcessorBuilder, ATriangleWithTheLfeChannelAsVertexIsLeftOut)
     std::unique_ptr<ISpatializer> out;
     SpeakerSetProcessorBuilder::create(out, layout, emptyProcessor());
     ASSERT_NE(out, nullptr);
-    const auto g = settledGains(*out, 6, -15.0f, 0.0f, 0.0f);
+    const auto g = settledGains(*out, 6, block, {-15.0f, 0.0f, true});
     EXPECT_NEAR(g[0], 0.70710678f, 1e-5);
     EXPECT_NEAR(g[2], 0.70710678f, 1e-5);
 }
@@ -136,7 +123,8 @@ TEST(SpeakerSetProcessorBuilder, EveryLayoutPutsEachSpeakerOnItsOwnChannel)
             const auto& speaker = layout.speakers[c];
             if (speaker.type != LayoutSpeaker::Regular)
                 continue;
-            const auto g = settledGains(*s, channels, speaker.position.getAzimuth(), speaker.position.getElevation(), 0.5f);
+            const SpatializerDirection at{speaker.position.getAzimuth(), speaker.position.getElevation(), true};
+            const auto g = settledGains(*s, channels, block, at, 1.0f, 0.5f);
             for (std::uint64_t other = 0; other < channels; ++other) {
                 const bool lfe = layout.speakers[other].type == LayoutSpeaker::Lfe;
                 const float expected = other == c ? 1.0f : (lfe ? 0.5f : 0.0f);

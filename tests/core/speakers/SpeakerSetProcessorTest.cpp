@@ -2,6 +2,7 @@
 #include "formats/SpeakerLayouts.h"
 #include "speakers/SpeakerSetProcessorFactory.h"
 #include "support/AllocationCounter.h"
+#include "support/SettledGains.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 namespace halvox::velk {
 namespace {
 
+using test::settledGains;
+
 constexpr double rate = 48000.0;
 constexpr std::uint64_t block = 512; // longer than the 239-sample ramps
 
@@ -26,25 +29,6 @@ std::unique_ptr<ISpatializer> panner(std::int32_t format, std::uint64_t blockSiz
     std::unique_ptr<ISpatializer> s;
     SpeakerSetProcessorFactory().create(s, blockSize, rate, &f);
     return s;
-}
-
-// The settled gain of every channel: the ramps settle on a block of silence, then an
-// impulse reads the gains. (The flat filters pass an impulse's first sample exactly; a DC
-// level through the 225 Hz shelf would carry its rounding.)
-std::vector<float> settledGains(ISpatializer& s, std::uint64_t channels, SpatializerDirection d, float gain = 1.0f,
-                                float lfeGain = 0.0f)
-{
-    s.setPosition(d, gain, lfeGain);
-    std::vector<float> in(block, 0.0f);
-    MultichannelBuffer out(channels, block);
-    s.process(ChannelView{in.data(), in.size()}, out);
-    in[0] = 1.0f;
-    out.clear();
-    s.process(ChannelView{in.data(), in.size()}, out);
-    std::vector<float> g(channels);
-    for (std::uint64_t c = 0; c < channels; ++c)
-        g[c] = out.getChannel(c)[0];
-    return g;
 }
 
 double regularPower(const SpeakerLayout& layout, const std::vector<float>& g)
@@ -123,7 +107,7 @@ TEST(SpeakerPanning, AnyDirectionInsideATriangleOfRealSpeakersKeepsUnitPower)
                 }
             }
 
-            const auto g = settledGains(*s, channels, at(static_cast<float>(azimuth), static_cast<float>(elevation)));
+            const auto g = settledGains(*s, channels, block, at(static_cast<float>(azimuth), static_cast<float>(elevation)));
             double loudest = 0.0;
             for (float x : g) {
                 ASSERT_TRUE(std::isfinite(x));
@@ -155,7 +139,7 @@ TEST(SpeakerPanning, EarLevelDirectionsKeepUnitPowerInEveryLayout)
         auto s = panner(layout.format);
         for (int n = 0; n < 40; ++n) {
             const float azimuth = turn(rng);
-            const auto g = settledGains(*s, layout.speakers.size(), at(azimuth, 0.0f));
+            const auto g = settledGains(*s, layout.speakers.size(), block, at(azimuth, 0.0f));
             EXPECT_NEAR(regularPower(layout, g), 1.0, 1e-5) << "layout " << layout.format << " at " << azimuth;
         }
     }
@@ -179,7 +163,7 @@ TEST(SpeakerPanning, FivePointOneSpeakersAndLfe)
     };
     for (const auto& c : cases) {
         auto s = panner(27);
-        const auto g = settledGains(*s, 6, at(c.azimuth, 0.0f), 1.0f, 0.0f);
+        const auto g = settledGains(*s, 6, block, at(c.azimuth, 0.0f), 1.0f, 0.0f);
         for (int ch = 0; ch < 6; ++ch) {
             // The square-root law lifts rounding-sized shares to some 1e-4 (-74 dB).
             if (ch == 3)
@@ -192,7 +176,7 @@ TEST(SpeakerPanning, FivePointOneSpeakersAndLfe)
 
     // The LFE channel carries the LFE gain times the feed, which carries the direction gain.
     auto s = panner(27);
-    const auto g = settledGains(*s, 6, at(-30.0f, 0.0f), 0.5f, 0.25f);
+    const auto g = settledGains(*s, 6, block, at(-30.0f, 0.0f), 0.5f, 0.25f);
     EXPECT_NEAR(g[0], 0.5f, 1e-5);
     EXPECT_NEAR(g[3], 0.125f, 1e-6);
 }
