@@ -1,5 +1,7 @@
 #include "ambisonics/AmbisonicSpatializer.h"
 
+#include "templates/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -7,7 +9,6 @@
 namespace halvox::velk {
 
 namespace {
-constexpr float pi = 3.1415927f;
 constexpr float rampMilliseconds = 5.0f;
 
 template <std::size_t... I>
@@ -37,7 +38,7 @@ void AmbisonicSpatializer<Field>::setPosition(const SpatializerDirection& direct
     const float a = std::clamp(std::trunc(-direction.azimuth), -180.0f, 180.0f);
     const float e = std::clamp(std::trunc(direction.elevation), -90.0f, 90.0f);
     std::array<float, maxAmbisonicChannels> weights{};
-    field.computeWeights(a * pi / 180.0f, e * pi / 180.0f, numChannels, weights.data());
+    field.computeWeights(tamb::radians(a), tamb::radians(e), numChannels, weights.data());
     for (std::uint64_t c = 0; c < numChannels; ++c)
         gains[c].setTarget(weights[c] * gain);
 }

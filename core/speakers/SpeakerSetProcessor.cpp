@@ -1,5 +1,7 @@
 #include "speakers/SpeakerSetProcessor.h"
 
+#include "templates/Angles.h"
+
 #include <boost/qvm/mat.hpp>
 #include <boost/qvm/mat_operations.hpp>
 
@@ -10,8 +12,6 @@
 namespace halvox::velk {
 
 namespace {
-constexpr double pi = 3.14159265358979323846;
-
 using Gains = std::array<double, 3>;
 
 double negativeSum(const Gains& g) { return std::min(g[0], 0.0) + std::min(g[1], 0.0) + std::min(g[2], 0.0); }
@@ -88,8 +88,8 @@ void SpeakerSetProcessor::setPosition(const SpatializerDirection& direction, flo
 
 void SpeakerSetProcessor::pan(const SpatializerDirection& direction)
 {
-    const double az = static_cast<double>(direction.azimuth) * pi / 180.0;
-    const double el = static_cast<double>(direction.elevation) * pi / 180.0;
+    const double az = tamb::radians(static_cast<double>(direction.azimuth));
+    const double el = tamb::radians(static_cast<double>(direction.elevation));
     const double p[3] = {std::cos(az) * std::cos(el), std::sin(az) * std::cos(el), std::sin(el)};
 
     // The first triangle that holds the direction (no negative gain) wins; failing that,
