@@ -1,4 +1,5 @@
 #include "support/ParameterHarness.h"
+#include "support/StateBlobs.h"
 
 #include "plugin/PluginState.h"
 
@@ -198,18 +199,7 @@ TEST(PluginState, OnlyOurBinaryXmlIsAccepted)
 
     // Nested deeply enough, JUCE's parser would run out of stack.
     for (int depth : {65, 100000, 2000000}) {
-        juce::MemoryBlock deep;
-        {
-            juce::MemoryOutputStream text;
-            text << "<HALVOXPLUGINSTATE OutputMode=\"0.024\">";
-            for (int i = 0; i < depth; ++i)
-                text << "<a>";
-            juce::MemoryOutputStream out(deep, false);
-            out.writeInt(0x21324356);
-            out.writeInt(int(text.getDataSize()));
-            out.write(text.getData(), text.getDataSize());
-            out.writeByte(0);
-        }
+        const auto deep = halvox::test::deeplyNestedStateBlob("<HALVOXPLUGINSTATE OutputMode=\"0.024\">", depth);
         EXPECT_EQ(halvox::parseStateBlob(ids, deep.getData(), int(deep.getSize())), nullptr) << depth;
     }
     // Children are allowed as long as they are few.

@@ -1,5 +1,6 @@
 #include "support/ParameterFields.h"
 #include "support/ProcessorRig.h"
+#include "support/StateBlobs.h"
 
 #include "plugin/HostType.h"
 #include "plugin/OutputFormatMapping.h"
@@ -318,18 +319,7 @@ TEST_F(ProcessorState, BlobsThatAreNotOursChangeNothing)
     for (std::size_t i = 0; i < junk.getSize(); ++i)
         junk[i] = char(random());
     const std::string plainXml = "<HALVOXPLUGINSTATE MasterGain=\"0\"/>";
-    juce::MemoryBlock deep;
-    {
-        juce::MemoryOutputStream text;
-        text << "<HALVOXPLUGINSTATE MasterGain=\"0\">";
-        for (int i = 0; i < 500000; ++i)
-            text << "<a>";
-        juce::MemoryOutputStream out(deep, false);
-        out.writeInt(0x21324356);
-        out.writeInt(int(text.getDataSize()));
-        out.write(text.getData(), text.getDataSize());
-        out.writeByte(0);
-    }
+    const auto deep = test::deeplyNestedStateBlob("<HALVOXPLUGINSTATE MasterGain=\"0\">", 500000);
 
     p->now = 200000;
     p->setStateInformation(nullptr, 0);
