@@ -206,23 +206,17 @@ public:
     void createAmbixReverb(std::unique_ptr<velk::ISpatialProcessor>& out, std::uint64_t b, double rate,
                            const velk::IParameterSet&, std::unique_ptr<velk::IReverbFilter> filter) const override
     {
-        if (calls)
-            calls->note("ambixReverb", b, rate);
-        out = std::make_unique<FakeReverb>(std::move(filter), lifetimes);
+        out = reverb("ambixReverb", b, rate, std::move(filter));
     }
     void createFumaReverb(std::unique_ptr<velk::ISpatialProcessor>& out, std::uint64_t b, double rate,
                           const velk::IParameterSet&, std::unique_ptr<velk::IReverbFilter> filter) const override
     {
-        if (calls)
-            calls->note("fumaReverb", b, rate);
-        out = std::make_unique<FakeReverb>(std::move(filter), lifetimes);
+        out = reverb("fumaReverb", b, rate, std::move(filter));
     }
     void createSpeakerReverb(std::unique_ptr<velk::ISpatialProcessor>& out, std::uint64_t b, double rate,
                              const velk::IParameterSet&, std::unique_ptr<velk::IReverbFilter> filter) const override
     {
-        if (calls)
-            calls->note("speakerReverb", b, rate);
-        out = std::make_unique<FakeReverb>(std::move(filter), lifetimes);
+        out = reverb("speakerReverb", b, rate, std::move(filter));
     }
     void createInputProcessor(std::unique_ptr<velk::IInPlaceProcessor>& out, std::uint64_t b, double rate,
                               std::uint64_t inputChannels, const velk::IInputParameterSetView&,
@@ -251,6 +245,14 @@ private:
         calls->snapshotFormats.push_back(snapshot.getOutputFormat().getFormat());
         calls->hrirLengths.push_back(hrirLength);
         calls->views.push_back(&view);
+    }
+
+    std::unique_ptr<velk::ISpatialProcessor> reverb(const std::string& name, std::uint64_t b, double rate,
+                                                    std::unique_ptr<velk::IReverbFilter> filter) const
+    {
+        if (calls)
+            calls->note(name, b, rate);
+        return std::make_unique<FakeReverb>(std::move(filter), lifetimes);
     }
 
     std::unique_ptr<velk::ISpatialProcessor> makeDirect(const velk::ISpatialParameterSetView& view) const

@@ -59,6 +59,13 @@ Signal runInPlace(const Signal& input, std::uint64_t outputChannels, const std::
     return output;
 }
 
+// The engine on host blocks cut from a signal, into a stereo output.
+Signal runEngine(IEngine& engine, const Signal& input, const std::vector<std::uint64_t>& blocks)
+{
+    return runInPlace(input, 2, blocks,
+                      [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine.process(in, o); });
+}
+
 // The input with a 100 ms fade-in applied in one go.
 std::vector<float> fadedIn(const std::vector<float>& x, std::uint64_t rate)
 {
@@ -103,8 +110,7 @@ TEST_P(EngineLatency, OutputIsTheFadedInputExactlyBFramesLate)
     Rig rig;
     auto engine = rig.engine(b, 48000.0, 1, std::make_unique<Fade>(100, 48000, 0.0f, 1.0f));
     const auto input = noise(1, 12 * b, 7);
-    const auto out = runInPlace(input, 2, GetParam(),
-                                [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine->process(in, o); });
+    const auto out = runEngine(*engine, input, GetParam());
 
     const auto expected = fadedIn(input[0], 48000);
     for (std::uint64_t k = 0; k < out[0].size(); ++k) {
@@ -130,8 +136,7 @@ TEST(Engine, FramesAreNeitherLostNorRepeatedAcrossRandomHostBlocks)
     for (auto& n : blocks)
         n = size(random);
     const auto input = noise(1, 40 * b, 11);
-    const auto out = runInPlace(input, 2, blocks,
-                                [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine->process(in, o); });
+    const auto out = runEngine(*engine, input, blocks);
     for (std::uint64_t k = 0; k < out[0].size(); ++k)
         ASSERT_EQ(out[0][k], k < b ? 0.0f : input[0][k - b]) << "frame " << k;
 }
@@ -239,8 +244,7 @@ TEST_P(EngineReverbSwitch, BuildsAReverbOnlyWhenOnAndTheRoomHasOne)
 
     // Nothing from a reverb reaches the output when none was built.
     const auto input = noise(1, 256, 2);
-    const auto out = runInPlace(input, 2, {64},
-                                [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine->process(in, o); });
+    const auto out = runEngine(*engine, input, {64});
     for (std::uint64_t k = 64; k < 256; ++k)
         ASSERT_EQ(out[1][k], p.built ? input[0][k - 64] : 0.0f);
 }
@@ -259,8 +263,7 @@ TEST(Engine, StereoSourceRendersBothChannelsAndTheReverbGetsTheirSum)
     rig.parameters.setRoomType(VirtualAcoustics::SmallRoom, false);
     auto engine = rig.engine(b, 48000.0, 2);
     const auto input = noise(2, 8 * b, 9);
-    const auto out = runInPlace(input, 2, {100},
-                                [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine->process(in, o); });
+    const auto out = runEngine(*engine, input, {100});
     for (std::uint64_t k = b; k < out[0].size(); ++k) {
         const float sum = input[0][k - b] + input[1][k - b];
         // Channel 0: the left path renders input 0, the right path input 1.
@@ -293,8 +296,7 @@ TEST_P(EngineStereoViews, EachChannelIsPlacedOnItsOwnTurnedView)
     EXPECT_NEAR(right->getAzimuth(), p.azimuth + p.width / 2, 1e-3f);
 
     // Both renderings are summed: channel 1 carries the two azimuths added up.
-    const auto out = runInPlace(noise(2, 96, 1), 2, {32},
-                                [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine->process(in, o); });
+    const auto out = runEngine(*engine, noise(2, 96, 1), {32});
     for (std::uint64_t k = 32; k < 96; ++k)
         ASSERT_NEAR(out[1][k], 2 * p.azimuth, 1e-3f);
 }
@@ -312,8 +314,7 @@ TEST(Engine, MonoSourceFeedsTheReverbItsOnlyChannel)
     auto engine = rig.engine(b, 48000.0, 1);
     EXPECT_EQ(rig.calls.list(), (std::vector<std::string>{"binaural", "input", "binauralReverb"}));
     const auto input = noise(1, 4 * b, 4);
-    const auto out = runInPlace(input, 2, {b},
-                                [&](const MultichannelBuffer& in, MultichannelBuffer& o) { engine->process(in, o); });
+    const auto out = runEngine(*engine, input, {b});
     for (std::uint64_t k = b; k < out[0].size(); ++k)
         ASSERT_EQ(out[1][k], input[0][k - b]) << k;
 }
