@@ -4,6 +4,7 @@
 
 #include "data/FileReader.h"
 #include "data/Hrir.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,13 @@ using namespace halvox::velk;
 
 namespace {
 
-std::string dataFolder()
-{
-    const char* folder = std::getenv("HALVOX_TEST_DATA_DIR");
-    return folder ? folder : "";
-}
-
-#define REQUIRE_DATA()                                                                                 \
-    if (dataFolder().empty())                                                                          \
-    GTEST_SKIP() << "HALVOX_TEST_DATA_DIR is not set"
+using halvox::test::testDataFolder;
 
 std::unique_ptr<Hrir> loadedSet(int rate)
 {
     auto hrir = std::make_unique<Hrir>(
         std::make_unique<HrirReader>(std::make_unique<file::WavFactory>(), upsampleByZeroInsertion));
-    hrir->load(rate, dataFolder());
+    hrir->load(rate, testDataFolder());
     return hrir;
 }
 
@@ -240,7 +233,7 @@ TEST(GeneratedRoomResponses, EveryRoomHasItsLengthAndTheSameLoudnessAfterItsGain
     REQUIRE_DATA();
     const FileReader reader;
     for (const auto& family : families) {
-        const std::string path = dataFolder() + family.name;
+        const std::string path = testDataFolder() + family.name;
         for (const auto& room : rooms) {
             SCOPED_TRACE(std::to_string(family.rate) + " entry " + std::to_string(room.entry));
             const auto frames = static_cast<std::size_t>(static_cast<float>(family.rate) / 48000.0f
@@ -268,7 +261,7 @@ TEST(GeneratedRoomResponses, DecayToMinusSixtyDecibelsFasterAtHighFrequenciesInD
     REQUIRE_DATA();
     const FileReader reader;
     for (const auto& family : families) {
-        const std::string path = dataFolder() + family.name;
+        const std::string path = testDataFolder() + family.name;
         for (const auto& room : rooms) {
             if (room.length48k < 12000)
                 continue; // the cars and the booth are too short for a stable decay measurement

@@ -13,6 +13,7 @@
 #include "parameters/ParameterSet.h"
 #include "reverb/ReverbFilter.h"
 #include "spatial/SpatialProcessorFactory.h"
+#include "support/TestData.h"
 
 #include <boost/any.hpp>
 
@@ -26,12 +27,7 @@
 
 namespace halvox::velk::testing {
 
-// The folder of generated data files that run-tests.sh and the CI hand in; empty without one.
-inline std::string testDataFolder()
-{
-    const char* folder = std::getenv("HALVOX_TEST_DATA_DIR");
-    return folder ? folder : "";
-}
+using test::testDataFolder;
 
 using Channels = std::vector<std::vector<float>>;
 

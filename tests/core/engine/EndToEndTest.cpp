@@ -22,10 +22,6 @@ using testing::EndToEndRig;
 using testing::energy;
 using testing::rms;
 
-#define REQUIRE_DATA()                                                                                 \
-    if (testing::testDataFolder().empty())                                                             \
-    GTEST_SKIP() << "HALVOX_TEST_DATA_DIR is not set"
-
 // Past the engine's 100 ms fade-in at every rate.
 std::size_t settled(double rate) { return static_cast<std::size_t>(0.15 * rate); }
 
