@@ -142,12 +142,15 @@ void Convolution::process(ChannelView in, ChannelView out)
         out.data[i] = r[i] * scale;
 }
 
-void Convolution::setImpulseResponse(ChannelView response)
+void Convolution::setImpulseResponse(ChannelView response) { setImpulseResponse(response, 0, partitions); }
+
+void Convolution::setImpulseResponse(ChannelView response, std::uint64_t firstPartition, std::uint64_t endPartition)
 {
     const std::uint64_t B = blockSize;
     const std::uint64_t length = response.empty() ? 0 : response.frames;
+    const std::uint64_t end = std::min(endPartition, partitions);
     float* s = staging.data(); // the second half stays zero
-    for (std::uint64_t i = 0; i < partitions; ++i) {
+    for (std::uint64_t i = firstPartition; i < end; ++i) {
         // A response shorter than P x B counts as zero beyond its end.
         const std::uint64_t start = i * B;
         const std::uint64_t count = start < length ? std::min(B, length - start) : 0;

@@ -25,6 +25,7 @@ public:
     void process(ChannelView channel) override;
     void process(ChannelView in, ChannelView out) override;
     void setImpulseResponse(ChannelView response) override;
+    void setImpulseResponse(ChannelView response, std::uint64_t firstPartition, std::uint64_t endPartition) override;
     float getGain() const override { return gain; }
 
     std::uint64_t getBlockSize() const { return blockSize; }

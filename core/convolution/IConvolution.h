@@ -18,6 +18,17 @@ public:
     // Replaces the filter with the first P x B samples of the response (missing samples count as
     // zero); the input history is kept, so the new response applies from the next block on.
     virtual void setImpulseResponse(ChannelView response) = 0;
+    // Replaces only partitions [firstPartition, endPartition) of the filter with the samples of
+    // the whole response that belong to them; the other partitions keep playing what they held.
+    // Renewing every range of a response gives the filter a whole set gives. As a whole set, it
+    // applies from the next block on. An implementation that cannot replace a part replaces the
+    // whole filter with the response.
+    virtual void setImpulseResponse(ChannelView response, std::uint64_t firstPartition, std::uint64_t endPartition)
+    {
+        (void)firstPartition;
+        (void)endPartition;
+        setImpulseResponse(response);
+    }
     // The level correction the owner applies to the output; the convolution never applies it.
     virtual float getGain() const = 0;
 };

@@ -23,7 +23,7 @@ public:
     // The reverb low-pass, then the high-pass, each following its frequency in the view.
     virtual void createInputFilters(std::unique_ptr<IChannelProcessor>& out) const = 0;
     // One convolution of the given number of partitions; the reverb asks for one per response
-    // channel and segment.
+    // channel.
     virtual void createConvolution(std::unique_ptr<IConvolution>& out, std::uint64_t partitions) const = 0;
 };
 

@@ -2,113 +2,63 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace halvox::velk {
 
-std::uint64_t ReverbConvolution::segmentPartitionsFor(std::uint64_t partitions)
+std::uint64_t ReverbConvolution::renewalPartitionsFor(std::uint64_t partitions)
 {
-    const auto balanced = static_cast<std::uint64_t>(std::ceil(std::sqrt(2.0 * static_cast<double>(partitions))));
-    return std::max(minimumSegmentPartitions, balanced);
+    if (partitions <= wholeRenewalPartitions)
+        return std::max<std::uint64_t>(partitions, 1);
+    return static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(partitions) / 8.0)));
 }
 
 ReverbConvolution::ReverbConvolution(std::unique_ptr<IReverbFilter> f, const ConvolutionMaker& makeConvolution,
                                      std::uint64_t b, float roomSize)
-    : filter(std::move(f)), blockSize(b), response(2, (filter->getNumPartitions() + 1) * b), scratch(1, b)
+    : filter(std::move(f)), blockSize(b), partitions(std::max<std::uint64_t>(filter->getNumPartitions(), 1)),
+      response(2, (filter->getNumPartitions() + 1) * b)
 {
-    // Segments of nearly equal length; every one holds at least half the segment length.
-    const std::uint64_t total = std::max<std::uint64_t>(filter->getNumPartitions(), 1);
-    const std::uint64_t count = (total + segmentPartitionsFor(total) - 1) / segmentPartitionsFor(total);
-    std::uint64_t first = 0;
-    for (std::uint64_t s = 0; s < count; ++s) {
-        Segment segment;
-        segment.firstPartition = first;
-        segment.partitions = total / count + (s < total % count ? 1 : 0);
-        for (auto& c : segment.convolutions)
-            makeConvolution(c, segment.partitions);
-        first += segment.partitions;
-        segments.push_back(std::move(segment));
-    }
-    historyBlocks = segments.back().firstPartition + 1;
-    history.assign(historyBlocks * blockSize, 0.0f);
-
-    for (auto& segment : segments)
-        for (std::uint64_t c = 0; c < 2; ++c)
-            renew(segment, c, roomSize);
+    for (auto& c : convolutions)
+        makeConvolution(c, partitions);
+    const std::uint64_t step = renewalPartitionsFor(partitions);
+    for (std::uint64_t first = 0; first < partitions; first += step)
+        ranges.push_back({first, std::min(partitions, first + step), roomSize});
+    for (auto& range : ranges)
+        renew(range, roomSize);
 }
 
-void ReverbConvolution::renew(Segment& segment, std::uint64_t channel, float roomSize)
+void ReverbConvolution::renew(Range& range, float roomSize)
 {
-    const std::uint64_t first = segment.firstPartition * blockSize;
-    const std::uint64_t frames = segment.partitions * blockSize;
-    if (channel == 0) {
-        filter->writeResponse(response, roomSize, first, first + frames);
-        segment.written = roomSize;
-    }
-    segment.convolutions[channel]->setImpulseResponse({response.getChannel(channel) + first, frames});
-    segment.roomSize[channel] = segment.written;
+    filter->writeResponse(response, roomSize, range.firstPartition * blockSize, range.endPartition * blockSize);
+    for (std::uint64_t c = 0; c < 2; ++c)
+        convolutions[c]->setImpulseResponse({response.getChannel(c), partitions * blockSize}, range.firstPartition,
+                                            range.endPartition);
+    range.roomSize = roomSize;
 }
 
 void ReverbConvolution::update(float roomSize)
 {
-    // A renewal walks from the head to the last segment, one channel per block, always with the
-    // newest room size; a change during it is caught by the next renewal.
+    // A renewal walks from the head to the tail, one range per block, always with the newest
+    // room size; a change during it is caught by the next renewal.
     if (!renewing) {
-        const Segment& head = segments.front();
-        if (roomSize == head.roomSize[0] && roomSize == head.roomSize[1])
+        if (roomSize == ranges.front().roomSize)
             return;
         renewing = true;
         next = 0;
-        nextChannel = 0;
     }
-    Segment& segment = segments[next];
-    if (segments.size() == 1) {
-        // A response of one segment is short: both channels take it in the same block.
-        renew(segment, 0, roomSize);
-        renew(segment, 1, roomSize);
-        renewing = false;
-        return;
-    }
-    renew(segment, nextChannel, roomSize);
-    if (++nextChannel < 2)
-        return;
-    nextChannel = 0;
-    if (++next == segments.size())
+    renew(ranges[next], roomSize);
+    if (++next == ranges.size())
         renewing = false;
 }
 
 bool ReverbConvolution::isSettledAt(float roomSize) const
 {
-    return std::all_of(segments.begin(), segments.end(),
-                       [&](const Segment& s) { return s.roomSize[0] == roomSize && s.roomSize[1] == roomSize; });
+    return std::all_of(ranges.begin(), ranges.end(), [&](const Range& r) { return r.roomSize == roomSize; });
 }
 
 void ReverbConvolution::process(ChannelView input, const MultichannelBuffer& out)
 {
-    newestBlock = (newestBlock + 1) % historyBlocks;
-    float* newest = history.data() + newestBlock * blockSize;
-    const std::uint64_t count = input.empty() ? 0 : std::min(blockSize, input.frames);
-    if (count > 0)
-        std::memcpy(newest, input.data, count * sizeof(float));
-    std::fill(newest + count, newest + blockSize, 0.0f);
-
-    const ChannelView extra = scratch.getChannelView(0);
-    for (std::uint64_t c = 0; c < 2; ++c) {
-        const ChannelView target = out.getChannelView(c);
-        for (std::size_t s = 0; s < segments.size(); ++s) {
-            const Segment& segment = segments[s];
-            const std::uint64_t block = (newestBlock + historyBlocks - segment.firstPartition) % historyBlocks;
-            const ChannelView delayed{history.data() + block * blockSize, blockSize};
-            if (s == 0) {
-                segment.convolutions[c]->process(delayed, target);
-                continue;
-            }
-            segment.convolutions[c]->process(delayed, extra);
-            const std::uint64_t frames = std::min(target.frames, blockSize);
-            for (std::uint64_t i = 0; i < frames; ++i)
-                target[i] += extra[i];
-        }
-    }
+    for (std::uint64_t c = 0; c < 2; ++c)
+        convolutions[c]->process(input, out.getChannelView(c));
 }
 
 ReverbConvolution::ConvolutionMaker reverbConvolutionMaker(const IConvolutionFactory& factory, double sampleRate,
@@ -120,6 +70,6 @@ ReverbConvolution::ConvolutionMaker reverbConvolutionMaker(const IConvolutionFac
     };
 }
 
-float ReverbConvolution::getGain() const { return segments.front().convolutions[0]->getGain(); }
+float ReverbConvolution::getGain() const { return convolutions[0]->getGain(); }
 
 } // namespace halvox::velk

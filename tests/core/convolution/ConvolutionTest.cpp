@@ -248,6 +248,84 @@ TEST(Convolution, NewResponseAppliesFromTheNextBlockWithHistoryKept)
     EXPECT_LT(relativeError(head, referenceHead), 1e-5);
 }
 
+// A response renewed a range of partitions per block, against a twin that takes each step as a
+// whole response (the new response over the renewed partitions, the old beyond): the same bits
+// in every block, and once every range is renewed, the bits of a whole set of the new response.
+struct RangedRenewalCase {
+    std::uint64_t B, P;
+    int divisor;
+    std::uint64_t step; // partitions per block
+    std::uint64_t responseFrames;
+};
+
+class ConvolutionRangedRenewal : public ::testing::TestWithParam<RangedRenewalCase> {};
+
+TEST_P(ConvolutionRangedRenewal, EqualsWholeResponsesBlockByBlockAndAWholeUpdateOnceDone)
+{
+    const auto& p = GetParam();
+    const std::uint64_t B = p.B, P = p.P;
+    std::vector<float> before = randomSignal(P * B, 21);
+    std::vector<float> after = randomSignal(p.responseFrames, 22);
+    const std::size_t blocks = 3 * P + 4;
+    const std::vector<float> input = randomSignal(blocks * B, 23);
+
+    auto ranged = make(192000.0, B, P, p.divisor);
+    auto stepped = make(192000.0, B, P, p.divisor);
+    auto whole = make(192000.0, B, P, p.divisor);
+    for (auto* c : {ranged.get(), stepped.get(), whole.get()})
+        c->setImpulseResponse(view(before));
+
+    const std::size_t start = 2;
+    const std::size_t done = start + (P + p.step - 1) / p.step; // the first block after the last range
+    std::vector<float> in(B), a(B), b(B), w(B);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        if (block >= start && block < done) {
+            const std::uint64_t first = (block - start) * p.step;
+            // Past the last partition the range is cut.
+            ranged->setImpulseResponse(view(after), first, first + p.step);
+            std::vector<float> mixed(P * B, 0.0f);
+            for (std::uint64_t j = 0; j < P * B; ++j)
+                mixed[j] = j < std::min(P, first + p.step) * B ? (j < after.size() ? after[j] : 0.0f) : before[j];
+            stepped->setImpulseResponse(view(mixed));
+        }
+        if (block == done)
+            whole->setImpulseResponse(view(after));
+        std::copy(input.begin() + static_cast<long>(block * B), input.begin() + static_cast<long>((block + 1) * B),
+                  in.begin());
+        ranged->process(view(in), view(a));
+        stepped->process(view(in), view(b));
+        whole->process(view(in), view(w));
+        for (std::uint64_t i = 0; i < B; ++i) {
+            ASSERT_EQ(a[i], b[i]) << "block " << block << ", frame " << i;
+            if (block >= done) {
+                ASSERT_EQ(a[i], w[i]) << "block " << block << ", frame " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, ConvolutionRangedRenewal,
+                         ::testing::Values(RangedRenewalCase{16, 10, 1, 3, 160},  // a last range cut short
+                                           RangedRenewalCase{64, 7, 4, 1, 448},   // a bin limit, a partition a block
+                                           RangedRenewalCase{32, 9, 2, 9, 200},   // one range, a short response
+                                           RangedRenewalCase{8, 12, 1, 5, 41}));  // the response ends mid-range
+
+TEST(Convolution, AnEmptyOrOutOfRangeRangeChangesNothing)
+{
+    const std::uint64_t B = 32, P = 4;
+    std::vector<float> response = randomSignal(P * B, 24);
+    std::vector<float> other = randomSignal(P * B, 25);
+    const std::vector<float> input = randomSignal(8 * B, 26);
+    auto touched = make(48000.0, B, P);
+    auto untouched = make(48000.0, B, P);
+    touched->setImpulseResponse(view(response));
+    untouched->setImpulseResponse(view(response));
+    touched->setImpulseResponse(view(other), 2, 2);
+    touched->setImpulseResponse(view(other), 4, 9);
+    touched->setImpulseResponse(view(other), 3, 1);
+    EXPECT_EQ(run(*touched, input, B), run(*untouched, input, B));
+}
+
 TEST(Convolution, SilentUntilAResponseIsSetAndForAnEmptyOne)
 {
     const std::uint64_t B = 32;
@@ -354,6 +432,8 @@ TEST(Convolution, ProcessAndNewResponsesAllocateNothing)
     halvox::test::AllocationCounter counter;
     for (int i = 0; i < 4; ++i) {
         convolution->setImpulseResponse(view(response));
+        convolution->process(view(block));
+        convolution->setImpulseResponse(view(response), static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(i) + 1);
         convolution->process(view(block));
     }
     EXPECT_EQ(counter.count(), 0u);

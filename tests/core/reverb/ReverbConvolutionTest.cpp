@@ -1,5 +1,6 @@
-// A long room response in segments: the same output as one convolution with the whole
-// response, and a room-size change renewed a segment per block, the head first.
+// A room response in one convolution per channel: the same output as a direct convolution with
+// the whole response, and a room-size change renewed a range of partitions per block, the head
+// first.
 
 #include "convolution/ConvolutionFactory.h"
 #include "reverb/ReverbConvolution.h"
@@ -89,16 +90,17 @@ double relativeError(const std::vector<float>& y, const std::vector<double>& ref
     return std::sqrt(error / energy);
 }
 
-TEST(ReverbConvolution, ShortResponsesAreOneSegment)
+TEST(ReverbConvolution, ShortResponsesAreRenewedWholeLongOnesARangeAtATime)
 {
-    EXPECT_EQ(Rig(1).convolution->getNumSegments(), 1u);
-    EXPECT_EQ(Rig(64).convolution->getNumSegments(), 1u);
-    EXPECT_EQ(Rig(65).convolution->getNumSegments(), 2u);
-    EXPECT_EQ(ReverbConvolution::segmentPartitionsFor(1721), 64u);   // Warehouse at 48 kHz, B 128
-    EXPECT_EQ(ReverbConvolution::segmentPartitionsFor(110123), 470u); // the same at B 2
+    EXPECT_EQ(Rig(1).convolution->getNumRanges(), 1u);
+    EXPECT_EQ(Rig(64).convolution->getNumRanges(), 1u);
+    EXPECT_EQ(Rig(65).convolution->getNumRanges(), 22u); // 3 partitions a block
+    EXPECT_EQ(ReverbConvolution::renewalPartitionsFor(64), 64u);
+    EXPECT_EQ(ReverbConvolution::renewalPartitionsFor(861), 11u);  // Warehouse at 192 kHz, B 1024
+    EXPECT_EQ(ReverbConvolution::renewalPartitionsFor(1721), 15u); // at 48 kHz, B 128
 }
 
-TEST(ReverbConvolution, SegmentsTogetherPlayTheWholeResponse)
+TEST(ReverbConvolution, PlaysTheWholeResponseTransformedWhereItIsBuilt)
 {
     for (const std::uint64_t partitions : {10u, 64u, 200u, 333u}) {
         Rig rig(partitions);
@@ -114,7 +116,7 @@ TEST(ReverbConvolution, SegmentsTogetherPlayTheWholeResponse)
 TEST(ReverbConvolution, AShortResponseIsRenewedInTheBlockOfTheChange)
 {
     Rig rig(40);
-    ASSERT_EQ(rig.convolution->getNumSegments(), 1u);
+    ASSERT_EQ(rig.convolution->getNumRanges(), 1u);
     const auto x = noise(100 * B, 6);
     const auto y = rig.run(x, [](std::size_t b) { return b < 50 ? 100.0f : 80.0f; });
     for (std::size_t b = 0; b < rig.loadsPerBlock.size(); ++b)
@@ -125,64 +127,65 @@ TEST(ReverbConvolution, AShortResponseIsRenewedInTheBlockOfTheChange)
     EXPECT_LT(relativeError(y[1], right, (50 + 40) * B, x.size()), 1e-5);
 }
 
-TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestSegmentBySegment)
+TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestRangeByRange)
 {
     Rig rig(200);
-    const std::uint64_t segments = rig.convolution->getNumSegments();
-    ASSERT_EQ(segments, 4u);
+    const std::uint64_t step = ReverbConvolution::renewalPartitionsFor(200);
+    const std::uint64_t ranges = rig.convolution->getNumRanges();
+    ASSERT_EQ(step, 5u);
+    ASSERT_EQ(ranges, 40u);
     const std::size_t change = 300;
     const auto x = noise(600 * B, 4);
     const auto y = rig.run(x, [&](std::size_t b) { return b < change ? 100.0f : 50.0f; });
 
     for (std::size_t b = 0; b < rig.loadsPerBlock.size(); ++b) {
-        const bool renewing = b >= change && b < change + 2 * segments;
-        ASSERT_EQ(rig.loadsPerBlock[b], renewing ? 1 : 0) << "block " << b << ": one channel of one segment";
+        const bool renewing = b >= change && b < change + ranges;
+        ASSERT_EQ(rig.loadsPerBlock[b], renewing ? 2 : 0) << "block " << b << ": one range of both channels";
     }
+    EXPECT_EQ(rig.convolutions.loadedPartitions, 2 * 2 * 200u) << "built once, renewed once";
     EXPECT_TRUE(rig.convolution->isSettledAt(50.0f));
 
-    // The head plays the new response from the block of the change on: the first 50 partitions
-    // of the response reach the output before any later segment does.
-    const auto before = convolve(x, rig.left);
-    const auto after = convolve(x, rig.left, 0.5);
-    const std::size_t at = change * B;
-    EXPECT_LT(relativeError(y[0], before, at - 40 * B, at), 1e-5);
-    const std::vector<float> head(rig.left.begin(), rig.left.begin() + 50 * B);
-    std::vector<double> mixed = convolve(x, head, 0.5);
-    const std::vector<float> rest = [&] {
-        std::vector<float> r(rig.left.size(), 0.0f);
-        std::copy(rig.left.begin() + 50 * B, rig.left.end(), r.begin() + 50 * B);
-        return r;
-    }();
-    const auto restOld = convolve(x, rest);
-    for (std::size_t n = 0; n < mixed.size(); ++n)
-        mixed[n] += restOld[n];
-    EXPECT_LT(relativeError(y[0], mixed, at, at + B), 1e-5) << "the block of the change";
-    // Once every segment is renewed and the old input has left the longest delay, all is new.
-    EXPECT_LT(relativeError(y[0], after, at + (200 + 2 * segments) * B, x.size()), 1e-5);
-    EXPECT_LT(relativeError(y[1], convolve(x, rig.right, 0.5), at + (200 + 2 * segments) * B, x.size()), 1e-5);
+    // In block t of the walk, the partitions below (t + 1) x step play the new response, the rest
+    // the old: tap j of the response belongs to partition j / B.
+    for (std::uint64_t c = 0; c < 2; ++c) {
+        const std::vector<float>& h = c == 0 ? rig.left : rig.right;
+        std::vector<double> reference(x.size(), 0.0);
+        for (std::size_t n = 0; n < x.size(); ++n) {
+            const std::size_t block = n / B;
+            const std::size_t renewed = block < change ? 0 : (block - change + 1) * step * B;
+            for (std::size_t k = 0; k < h.size() && k <= n; ++k)
+                reference[n] += (k < renewed ? 0.5 : 1.0) * static_cast<double>(h[k]) * x[n - k];
+        }
+        EXPECT_LT(relativeError(y[c], reference, (change - 40) * B, change * B), 1e-5) << "before, channel " << c;
+        EXPECT_LT(relativeError(y[c], reference, change * B, (change + 1) * B), 1e-5) << "the block of the change";
+        EXPECT_LT(relativeError(y[c], reference, change * B, x.size()), 1e-5) << "the walk and after";
+        // Partition k meets input k blocks old and is renewed within k blocks: all input from the
+        // change on plays the new response, so once the old input has left it, all is new.
+        EXPECT_LT(relativeError(y[c], convolve(x, h, 0.5), (change + 200) * B, x.size()), 1e-5);
+    }
 }
 
-TEST(ReverbConvolution, ContinuousAutomationKeepsEverySegmentMovingAndSettlesAfterIt)
+TEST(ReverbConvolution, ContinuousAutomationKeepsTheWalkMovingAndSettlesAfterIt)
 {
     Rig rig(333);
-    const std::uint64_t segments = rig.convolution->getNumSegments();
-    const std::size_t moving = 40 * segments, blocks = moving + 5 * segments;
+    const std::uint64_t ranges = rig.convolution->getNumRanges();
+    const std::size_t moving = 10 * ranges, blocks = moving + 3 * ranges;
     const auto x = noise(blocks * B, 5);
     rig.run(x, [&](std::size_t b) { return b < moving ? 50.0f + static_cast<float>(b % 50) : 70.0f; });
 
     int total = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
-        ASSERT_LE(rig.loadsPerBlock[b], 1) << "never more than one channel of one segment per block";
+        ASSERT_LE(rig.loadsPerBlock[b], 2) << "never more than one range of both channels per block";
         total += rig.loadsPerBlock[b];
     }
-    EXPECT_GE(total, static_cast<int>(moving)) << "a channel renewed in every moving block";
-    EXPECT_TRUE(rig.convolution->isSettledAt(70.0f)) << "after the last change every segment caught up";
+    EXPECT_GE(total, 2 * static_cast<int>(moving)) << "a range renewed in every moving block";
+    EXPECT_TRUE(rig.convolution->isSettledAt(70.0f)) << "after the last change every range caught up";
 }
 
 TEST(ReverbConvolution, RenewsAndConvolvesWithoutAllocating)
 {
     Rig rig(333);
-    ASSERT_GT(rig.convolution->getNumSegments(), 1u);
+    ASSERT_GT(rig.convolution->getNumRanges(), 1u);
     MultichannelBuffer out(2, B);
     std::vector<float> block(B, 0.5f);
     halvox::test::AllocationCounter counter;

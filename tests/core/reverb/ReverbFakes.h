@@ -98,7 +98,10 @@ namespace halvox::velk::testing {
 // Counts how often the responses of its real convolutions are replaced.
 class CountingConvolution : public IConvolution {
 public:
-    CountingConvolution(std::unique_ptr<IConvolution> inner, int* loads) : inner(std::move(inner)), loads(loads) {}
+    CountingConvolution(std::unique_ptr<IConvolution> inner, int* loads, std::uint64_t& loadedPartitions)
+        : inner(std::move(inner)), loads(loads), loadedPartitions(loadedPartitions)
+    {
+    }
     void process(ChannelView channel) override { inner->process(channel); }
     void process(ChannelView in, ChannelView out) override { inner->process(in, out); }
     void setImpulseResponse(ChannelView response) override
@@ -106,11 +109,18 @@ public:
         ++*loads;
         inner->setImpulseResponse(response);
     }
+    void setImpulseResponse(ChannelView response, std::uint64_t first, std::uint64_t end) override
+    {
+        ++*loads;
+        loadedPartitions += end - first;
+        inner->setImpulseResponse(response, first, end);
+    }
     float getGain() const override { return inner->getGain(); }
 
 private:
     std::unique_ptr<IConvolution> inner;
     int* loads;
+    std::uint64_t& loadedPartitions;
 };
 
 class CountingConvolutionFactory : public IConvolutionFactory {
@@ -120,9 +130,10 @@ public:
     {
         std::unique_ptr<IConvolution> inner;
         ConvolutionFactory().create(inner, sampleRate, blockSize, partitions, divisor);
-        out = std::make_unique<CountingConvolution>(std::move(inner), &loads);
+        out = std::make_unique<CountingConvolution>(std::move(inner), &loads, loadedPartitions);
     }
-    mutable int loads = 0;
+    mutable int loads = 0;                       // responses set, whole or a range
+    mutable std::uint64_t loadedPartitions = 0;  // partitions of the ranges set
 };
 
 // What a spatializer was told and given, block by block.
