@@ -10,8 +10,6 @@
 namespace halvox::velk {
 
 namespace {
-constexpr float speedOfSound = 343.42f;
-constexpr float presetGainScale = 0.55f;
 constexpr float minimumWall = 0.1f;
 constexpr float pi = 3.1415927f;
 constexpr float toDegrees = 180.0f / pi;
@@ -27,17 +25,7 @@ RealtimeReflectionMechanic::RealtimeReflectionMechanic(const IReflectionPresetFa
     ReflectionPreset preset;
     presets.create(preset, type);
     presetGain = preset.gain;
-    entries.reserve(preset.count);
-    for (std::size_t i = 0; i < preset.count; ++i) {
-        Reflection r;
-        r.azimuth = preset.azimuths[i];
-        r.elevation = preset.elevations[i];
-        r.delay = scaledDelay(fs, preset.delays[i]);
-        r.accumulator = preset.accumulators[i];
-        r.gain = preset.gains[i] * presetGainScale;
-        r.active = false;
-        entries.push_back(r);
-    }
+    entries = presetReflections(preset, fs, false);
 }
 
 void RealtimeReflectionMechanic::getReflections(ReflectionList& out) const

@@ -2,6 +2,7 @@
 
 #include "buffers/SphericalPosition.h"
 #include "parameters/IParameterSet.h"
+#include "reflections/ReflectionPreset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ constexpr float warpLimit = 90.0f;
 constexpr float minimumDistance = 0.1f;
 constexpr float fadeStart = 7.0f;
 constexpr float fadeLength = 26.0f;
+constexpr float presetGainScale = 0.55f;
 
 float warpAzimuth(float az, float p)
 {
@@ -76,6 +78,23 @@ std::uint64_t scaledWindow(float sampleRate, std::uint64_t length)
 std::int32_t scaledDelay(float sampleRate, std::int32_t delay)
 {
     return static_cast<std::int32_t>(static_cast<float>(delay) * (sampleRate / 44100.0f));
+}
+
+std::vector<Reflection> presetReflections(const ReflectionPreset& preset, float sampleRate, bool active)
+{
+    std::vector<Reflection> entries;
+    entries.reserve(preset.count);
+    for (std::size_t i = 0; i < preset.count; ++i) {
+        Reflection r;
+        r.azimuth = preset.azimuths[i];
+        r.elevation = preset.elevations[i];
+        r.delay = scaledDelay(sampleRate, preset.delays[i]);
+        r.accumulator = preset.accumulators[i];
+        r.gain = preset.gains[i] * presetGainScale;
+        r.active = active;
+        entries.push_back(r);
+    }
+    return entries;
 }
 
 } // namespace halvox::velk

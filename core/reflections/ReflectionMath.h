@@ -3,10 +3,15 @@
 #include "reflections/ReflectionList.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace halvox::velk {
 
 class ISpatialParameterSetView;
+struct ReflectionPreset;
+
+// Metres per second; sets how many samples one metre of path delays.
+constexpr float speedOfSound = 343.42f;
 
 // Source direction as the reflections see it: A is the negated (positive-left) azimuth of the
 // warped, distance-limited and head-rotated source, E its elevation, r its distance.
@@ -33,5 +38,8 @@ void applyDelayLimit(ReflectionList& list, std::int32_t limit);
 std::uint64_t scaledWindow(float sampleRate, std::uint64_t length);
 // trunc(delay x fs / 44100), single precision.
 std::int32_t scaledDelay(float sampleRate, std::int32_t delay);
+
+// The preset's entries at the running rate: delays scaled, gains x 0.55, each marked `active`.
+std::vector<Reflection> presetReflections(const ReflectionPreset& preset, float sampleRate, bool active);
 
 } // namespace halvox::velk

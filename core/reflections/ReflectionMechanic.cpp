@@ -6,11 +6,6 @@
 
 namespace halvox::velk {
 
-namespace {
-constexpr float speedOfSound = 343.42f;
-constexpr float presetGainScale = 0.55f;
-} // namespace
-
 ReflectionMechanic::ReflectionMechanic(const IReflectionPresetFactory& presets, float fs, VirtualAcoustics::Type type)
     : sampleRate(fs), samplesPerMetre(fs / speedOfSound), roomType(type)
 {
@@ -18,17 +13,7 @@ ReflectionMechanic::ReflectionMechanic(const IReflectionPresetFactory& presets, 
     presets.create(preset, type);
     bufferLength = preset.length;
     presetGain = preset.gain;
-    entries.reserve(preset.count);
-    for (std::size_t i = 0; i < preset.count; ++i) {
-        Reflection r;
-        r.azimuth = preset.azimuths[i];
-        r.elevation = preset.elevations[i];
-        r.delay = scaledDelay(fs, preset.delays[i]);
-        r.accumulator = preset.accumulators[i];
-        r.gain = preset.gains[i] * presetGainScale;
-        r.active = true;
-        entries.push_back(r);
-    }
+    entries = presetReflections(preset, fs, true);
 }
 
 void ReflectionMechanic::getReflections(ReflectionList& out) const
