@@ -25,7 +25,6 @@ BinauralProcessor::BinauralProcessor(std::uint64_t b, bool performance, const IS
     builder.createConvolutions(convolutions);
     response = MultichannelBuffer(ears, builder.getResponseBufferLength());
     held = MultichannelBuffer(ears, builder.getResponseBufferLength());
-    oldSignal = MultichannelBuffer(ears, blockSize);
     idle = MultichannelBuffer(1, blockSize);
     builder.createRenderers(renderers);
     ramps.create(ramp, responseLength, tailRamp, 1.0f, dividingRamp);
@@ -50,17 +49,16 @@ void BinauralProcessor::process(const MultichannelBuffer& in, MultichannelBuffer
             IConvolution& current = *convolutions[playing[e]];
             IConvolution& free = *convolutions[partnerOf(playing[e])];
             // The playing convolution still holds the previous pair: its output is the old
-            // signal. It is run over the whole block, so that its history stays whole, and
-            // only the first N samples are kept for the fade.
-            const ChannelView full = oldSignal.getChannelView(e);
-            current.process(input, full);
-            const ChannelView kept = old.getChannelView(e);
-            std::copy(full.begin(), full.begin() + std::min(full.frames, kept.frames), kept.begin());
+            // signal. Its first N samples are kept for the fade.
             const ChannelView target = out.getChannelView(e);
+            current.process(input, target);
+            const ChannelView kept = old.getChannelView(e);
+            const std::uint64_t written = std::min(blockSize, target.frames);
+            std::copy(target.begin(), target.begin() + std::min(written, kept.frames), kept.begin());
             if (isHeld(e)) {
-                // The same pair: the same signal. The free one takes the block all the same.
+                // The same pair: the same signal, already in place. The free one takes the
+                // block all the same.
                 free.process(input, idle.getChannelView(0));
-                std::copy(full.begin(), full.begin() + std::min(full.frames, target.frames), target.begin());
             } else {
                 free.setImpulseResponse(response.getChannelView(e));
                 free.process(input, target);

@@ -68,7 +68,6 @@ private:
     MultichannelBuffer response;
     MultichannelBuffer held;      // the pair the playing convolutions hold, as it was handed to them
     bool heldKnown = false;       // false until the first pair was handed over
-    MultichannelBuffer oldSignal; // ears x B: the old pair's output of the whole block
     MultichannelBuffer idle;      // 1 x B: where the free convolution's output goes when nobody needs it
     std::vector<std::unique_ptr<IInPlaceProcessor>> renderers;
     std::unique_ptr<IInPlaceProcessor> ramp;
