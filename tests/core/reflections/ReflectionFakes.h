@@ -2,6 +2,7 @@
 
 #include "engine/Processors.h"
 #include "filters/GenericBiquadFilterFactory.h"
+#include "reflections/ReflectionMechanicFactory.h"
 
 #include <algorithm>
 #include <deque>
@@ -9,6 +10,28 @@
 #include <vector>
 
 namespace halvox::velk::stub {
+
+// The real mechanic of a room type, fixed pattern or image sources.
+inline std::unique_ptr<IReflectionMechanic> mechanicFor(float fs, VirtualAcoustics::Type type, bool realtime)
+{
+    std::unique_ptr<IReflectionMechanic> m;
+    if (realtime)
+        ReflectionMechanicFactory().createRealtimeReflectionMechanic(m, fs, type);
+    else
+        ReflectionMechanicFactory().createReflectionMechanic(m, fs, type);
+    return m;
+}
+
+// The list a renderer with this limit sees after one update.
+inline ReflectionList expectedList(float fs, VirtualAcoustics::Type type, bool realtime,
+                                   const ISpatialParameterSetView& view, std::int32_t limit)
+{
+    auto m = mechanicFor(fs, type, realtime);
+    ReflectionList list;
+    m->getReflections(list);
+    m->update(list, view, limit);
+    return list;
+}
 
 // A filter that passes its input through and remembers what it was set to.
 struct PassFilter : IGenericBiquadFilter {

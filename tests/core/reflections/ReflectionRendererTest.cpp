@@ -20,26 +20,6 @@ using namespace halvox::velk;
 using namespace halvox::velk::stub;
 
 namespace {
-std::unique_ptr<IReflectionMechanic> mechanicFor(float fs, VirtualAcoustics::Type type, bool realtime)
-{
-    std::unique_ptr<IReflectionMechanic> m;
-    if (realtime)
-        ReflectionMechanicFactory().createRealtimeReflectionMechanic(m, fs, type);
-    else
-        ReflectionMechanicFactory().createReflectionMechanic(m, fs, type);
-    return m;
-}
-
-ReflectionList expectedList(float fs, VirtualAcoustics::Type type, bool realtime, const ISpatialParameterSetView& view,
-                            std::int32_t limit)
-{
-    auto m = mechanicFor(fs, type, realtime);
-    ReflectionList list;
-    m->getReflections(list);
-    m->update(list, view, limit);
-    return list;
-}
-
 struct RendererRig {
     RendererRig(float fs, std::uint64_t n, VirtualAcoustics::Type type, bool realtime, bool stereo,
                 const IGenericBiquadFilterFactory* realFilters = nullptr)

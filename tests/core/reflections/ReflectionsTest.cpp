@@ -21,27 +21,6 @@ using namespace halvox::velk::stub;
 namespace {
 constexpr float levelFactor = 0.627965f;
 
-std::unique_ptr<IReflectionMechanic> mechanicFor(float fs, VirtualAcoustics::Type type, bool realtime)
-{
-    std::unique_ptr<IReflectionMechanic> m;
-    if (realtime)
-        ReflectionMechanicFactory().createRealtimeReflectionMechanic(m, fs, type);
-    else
-        ReflectionMechanicFactory().createReflectionMechanic(m, fs, type);
-    return m;
-}
-
-// The list a renderer with this limit sees after one update.
-ReflectionList expectedList(float fs, VirtualAcoustics::Type type, bool realtime, const ISpatialParameterSetView& view,
-                            std::int32_t limit)
-{
-    auto m = mechanicFor(fs, type, realtime);
-    ReflectionList list;
-    m->getReflections(list);
-    m->update(list, view, limit);
-    return list;
-}
-
 struct Rig {
     Rig(double fs, std::uint64_t blockSize, VirtualAcoustics::Type type, bool realtime, std::uint64_t offset = 0)
         : fs(fs), blockSize(blockSize)
