@@ -2,17 +2,18 @@
 
 #include "parameters/IParameterSet.h"
 #include "reflections/ReflectionMath.h"
+#include "templates/Angles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace halvox::velk {
 
 namespace {
 constexpr float minimumWall = 0.1f;
-constexpr float pi = 3.1415927f;
-constexpr float toDegrees = 180.0f / pi;
+constexpr float toDegrees = 180.0f / std::numbers::pi_v<float>;
 
 enum Wall : std::size_t { Ceiling, Floor, Front, Back, Left, Right };
 } // namespace
@@ -43,7 +44,7 @@ void RealtimeReflectionMechanic::update(ReflectionList& list, const ISpatialPara
 {
     const ReflectionSource source = reflectionSource(view);
     const float A = source.azimuth, E = source.elevation, r = source.distance;
-    const float a = A * pi / 180.0f, e = E * pi / 180.0f;
+    const float a = tamb::radians(A), e = tamb::radians(E);
     const float F = std::cos(a) * r * std::cos(e); // toward the front
     const float S = std::sin(a) * r * std::cos(e); // toward the left
     const float H = std::sin(e) * r;               // up
