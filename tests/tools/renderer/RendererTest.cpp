@@ -8,6 +8,7 @@
 
 #include "formats/OutputFormat.h"
 #include "reverb/ReverbDistanceGain.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using velk::IOutputFormat;
 using velk::VirtualAcoustics;
-
-std::string dataFolder()
-{
-    const char* folder = std::getenv("HALVOX_TEST_DATA_DIR");
-    return folder ? folder : "";
-}
-
-#define REQUIRE_DATA()                                                                                 \
-    if (dataFolder().empty())                                                                          \
-    GTEST_SKIP() << "HALVOX_TEST_DATA_DIR is not set"
+using test::testDataFolder;
 
 // A folder of its own for every test, removed afterwards.
 class TempFolder {
@@ -120,7 +112,7 @@ TEST(RenderProgram, RendersAnImpulseFromTheRightToBinauralWav)
     writeAudioFile(folder.file("in.wav"), impulse);
 
     const ProgramRun run = runProgram("--set Azimuth=90 --set 'VirtualAcoustics=Direct Signal' --tail 0 --data '" +
-                               dataFolder() + "' '" + folder.file("in.wav") + "' '" + folder.file("out.wav") + "'");
+                               testDataFolder() + "' '" + folder.file("in.wav") + "' '" + folder.file("out.wav") + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("binaural, 2 channels, 48000 Hz"), std::string::npos) << run.output;
 
@@ -165,7 +157,7 @@ TEST(RenderProgram, TellsWhatIsWrong)
         int status;
         std::string message;
     };
-    const std::string data = dataFolder().empty() ? "/nonexistent" : dataFolder();
+    const std::string data = testDataFolder().empty() ? "/nonexistent" : testDataFolder();
     const Case cases[] = {
         {"--frobnicate in.wav out.wav", 2, "unknown option '--frobnicate'"},
         {"--set Colour=red '" + folder.file("in48k.wav") + "' '" + folder.file("o.wav") + "'", 2,
@@ -196,7 +188,7 @@ TEST(RenderProgram, WritesOutputFormatsByName)
     TempFolder folder;
     writeAudioFile(folder.file("in.wav"), tone(24000, 500, 0, 1200, 2400));
     for (const std::string name : {"stereo", "ambix2", "fuma3", "9.1.6"}) {
-        const ProgramRun run = runProgram("--format '" + name + "' --tail 0.05 --data '" + dataFolder() + "' '" +
+        const ProgramRun run = runProgram("--format '" + name + "' --tail 0.05 --data '" + testDataFolder() + "' '" +
                                           folder.file("in.wav") + "' '" + folder.file("out.wav") + "'");
         ASSERT_EQ(run.status, 0) << name << "\n" << run.output;
         const Audio out = readAudioFile(folder.file("out.wav"));
@@ -210,7 +202,7 @@ TEST(Renderer, RendersEveryOutputFormat)
 {
     REQUIRE_DATA();
     for (const auto& name : outputFormatNames()) {
-        Renderer renderer(dataFolder());
+        Renderer renderer(testDataFolder());
         renderer.parameters().setOutputFormat(velk::OutputFormat(outputFormatByName(name)), false);
         Renderer::Job job;
         job.tailFrames = 1200;
@@ -236,7 +228,7 @@ std::vector<double> levels(const Audio& out, std::size_t from, std::size_t to)
 Audio renderTone(IOutputFormat::Format format, const NamedValues& values, double rate = 48000,
                  std::uint64_t block = 512)
 {
-    Renderer renderer(dataFolder());
+    Renderer renderer(testDataFolder());
     renderer.parameters().setOutputFormat(velk::OutputFormat(format), false);
     applyParameters(values, renderer.parameters(), renderer.clarity());
     Renderer::Job job;
@@ -282,7 +274,7 @@ TEST(Renderer, ReverbTailDecaysAndFollowsTheDistanceLaw)
     REQUIRE_DATA();
     const std::size_t burst = 960, tailFrom = burst + 960, window = 2400;
     const auto tail = [&](const char* distance, const char* scale) {
-        Renderer renderer(dataFolder());
+        Renderer renderer(testDataFolder());
         applyParameters({{"VirtualAcoustics", "Small Room"}, {"ReflectionON", "off"}, {"Distance", distance},
                          {"DistanceScale", scale}},
                         renderer.parameters(), renderer.clarity());
@@ -308,7 +300,7 @@ TEST(Renderer, ReverbTailDecaysAndFollowsTheDistanceLaw)
 TEST(Renderer, OrbitTakesTheSourceAroundTheHead)
 {
     REQUIRE_DATA();
-    Renderer renderer(dataFolder());
+    Renderer renderer(testDataFolder());
     applyParameters({{"VirtualAcoustics", "Direct Signal"}}, renderer.parameters(), renderer.clarity());
     Renderer::Job job;
     job.orbitSeconds = 2.0;
@@ -329,7 +321,7 @@ TEST(Renderer, BypassPassesTheInputAndMasterGainScalesTheOutput)
     REQUIRE_DATA();
     const Audio in = tone(48000, 500, 0, 9600, 9600);
     {
-        Renderer renderer(dataFolder());
+        Renderer renderer(testDataFolder());
         applyParameters({{"Bypass", "on"}}, renderer.parameters(), renderer.clarity());
         const Audio out = renderer.render(in, {});
         ASSERT_EQ(out.channels.size(), 2u);
@@ -337,7 +329,7 @@ TEST(Renderer, BypassPassesTheInputAndMasterGainScalesTheOutput)
         EXPECT_EQ(energy(out.channels[1], 0, out.frames()), 0.0);
     }
     const auto level = [&](const char* gain) {
-        Renderer renderer(dataFolder());
+        Renderer renderer(testDataFolder());
         applyParameters({{"VirtualAcoustics", "Direct Signal"}, {"MasterGain", gain}}, renderer.parameters(),
                         renderer.clarity());
         const Audio out = renderer.render(in, {});
@@ -351,7 +343,7 @@ TEST(Renderer, StereoSourcePlacesBothChannels)
     REQUIRE_DATA();
     Audio in = tone(48000, 3000, 0, 9600, 9600);
     in.channels.push_back(std::vector<float>(9600, 0.0f)); // only the left channel sounds
-    Renderer renderer(dataFolder());
+    Renderer renderer(testDataFolder());
     applyParameters({{"VirtualAcoustics", "Direct Signal"}, {"StereoWidth", "180"}}, renderer.parameters(),
                     renderer.clarity());
     const Audio out = renderer.render(in, {});
