@@ -83,8 +83,7 @@ MultiSpeakerReverb::MultiSpeakerReverb(std::uint64_t b, double rate, float facto
 
 float MultiSpeakerReverb::computeLevel() const
 {
-    return convolution->getGain() * reverbOcclusionGain(view.getOcclusion()) * decibelsToGain(view.getReverbGain())
-        * reverbDistanceGain(view.getDistance(), view.getDistanceScale()) * gainFactor;
+    return convolution->getGain() * speakerReverbLevel(view, gainFactor);
 }
 
 void MultiSpeakerReverb::process(const MultichannelBuffer& input, MultichannelBuffer& output)

@@ -47,8 +47,7 @@ void SpatialReverbProcessor::process(const MultichannelBuffer& input, Multichann
         for (float& x : work.getChannelView(c))
             x *= gain;
 
-    const float level = reverbOcclusionGain(view.getOcclusion()) * decibelsToGain(view.getReverbGain())
-        * reverbDistanceGain(view.getDistance(), view.getDistanceScale()) * gainFactor;
+    const float level = speakerReverbLevel(view, gainFactor);
     const float lfe = lfeLevel(view.getLfeGain());
     left->setPosition(leftDirection, level, lfe);
     right->setPosition(rightDirection, level, lfe);
