@@ -6,7 +6,7 @@
 namespace halvox::velk {
 
 SampleShifter::SampleShifter(std::uint64_t channels, std::uint64_t maxSize)
-    : channelCount(channels), maxBufferSize(maxSize), internal(channels, maxSize)
+    : channelCount(channels), maxBufferSize(maxSize)
 {
 }
 
@@ -21,11 +21,9 @@ void SampleShifter::process(MultichannelBuffer& buffer)
     const std::uint64_t channels = std::min(buffer.getNumChannels(), channelCount);
     for (std::uint64_t c = 0; c < channels; ++c) {
         float* data = buffer.getChannel(c);
-        float* scratch = internal.getChannel(c);
-        // Only the head needs zeros: everything from m on is overwritten.
-        std::fill(scratch, scratch + m, 0.0f);
-        std::copy(data, data + (frames - m), scratch + m);
-        std::copy(scratch, scratch + frames, data);
+        // Moved from the back, so no sample is overwritten before it is read.
+        std::copy_backward(data, data + (frames - m), data + frames);
+        std::fill(data, data + m, 0.0f);
     }
 }
 

@@ -20,7 +20,6 @@ public:
 private:
     std::uint64_t channelCount;
     std::uint64_t maxBufferSize;
-    MultichannelBuffer internal;
 };
 
 } // namespace halvox::velk
