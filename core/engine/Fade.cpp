@@ -11,8 +11,8 @@ float stepOf(std::int64_t lengthMs, std::uint64_t sampleRate)
 } // namespace
 
 Fade::Fade(std::int64_t lengthMs, std::uint64_t sampleRate, float startGain, float targetGain)
-    : fadingIn(startGain <= targetGain), current(startGain), target(targetGain), sampleRate(sampleRate),
-      lengthMs(lengthMs), step(stepOf(lengthMs, sampleRate))
+    : fadingIn(startGain <= targetGain), current(startGain), target(targetGain),
+      step(stepOf(lengthMs, sampleRate))
 {
 }
 

@@ -20,8 +20,6 @@ private:
     const bool fadingIn;
     float current;
     const float target;
-    const std::uint64_t sampleRate;
-    const std::int64_t lengthMs;
     const float step;
 };
 
