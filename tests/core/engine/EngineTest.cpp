@@ -4,6 +4,7 @@
 #include "engine/Fade.h"
 #include "formats/OutputFormat.h"
 #include "parameters/ParameterSet.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,12 @@ namespace {
 
 using Signal = std::vector<std::vector<float>>; // [channel][frame]
 
+// Each channel draws from its own seed, so the channels are independent of each other.
 Signal noise(std::uint64_t channels, std::uint64_t frames, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    Signal s(channels, std::vector<float>(frames));
-    for (auto& channel : s)
-        for (auto& x : channel)
-            x = value(random);
+    Signal s;
+    for (std::uint64_t c = 0; c < channels; ++c)
+        s.push_back(halvox::test::noise(frames, seed + static_cast<unsigned>(c)));
     return s;
 }
 
