@@ -1,5 +1,7 @@
 #include "spatial/SpatialProcessor.h"
 
+#include "reverb/ReverbLevels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,6 @@ constexpr float fadeLength = 26.0f;
 constexpr float distanceOffset = 0.7f;
 constexpr float distanceExponent = 0.75f;
 constexpr float additiveTerm = 0.3265f;
-constexpr float lfeFloorDb = -96.0f;
 
 ChannelView sourceOf(const MultichannelBuffer& input)
 {
@@ -59,9 +60,8 @@ void SpatialProcessor::process(const MultichannelBuffer& input, MultichannelBuff
     const float azimuth = warpAzimuth(view.getAzimuth(), view.getAzimuthScale());
     const float elevation = view.getElevation();
     const float gain = directDistanceGain(view.getDistance() * view.getDistanceScale())
-        * std::pow(10.0f, view.getDirectGain() / 20.0f) * outputScale;
-    const float lfeDb = view.getLfeGain();
-    const float lfe = lfeDb <= lfeFloorDb ? 0.0f : std::pow(10.0f, lfeDb / 20.0f);
+        * decibelsToGain(view.getDirectGain()) * outputScale;
+    const float lfe = lfeLevel(view.getLfeGain());
 
     spatializer->setPosition({azimuth, elevation, true}, gain, lfe);
     spatializer->process(source, output);
