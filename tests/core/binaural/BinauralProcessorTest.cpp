@@ -42,16 +42,8 @@ std::uint64_t lengthFor(float fs, std::uint64_t b, VirtualAcoustics::Type type, 
 // What the reflection renderer of a rig puts into its response: entries after one update.
 ReflectionList reflectionsOf(const BinauralRig& rig)
 {
-    std::unique_ptr<IReflectionMechanic> m;
-    const auto fs = static_cast<float>(rig.setup.fs);
-    if (rig.setup.realtime)
-        ReflectionMechanicFactory().createRealtimeReflectionMechanic(m, fs, rig.setup.room);
-    else
-        ReflectionMechanicFactory().createReflectionMechanic(m, fs, rig.setup.room);
-    ReflectionList list;
-    m->getReflections(list);
-    m->update(list, rig.view, static_cast<std::int32_t>(rig.responseLength - rig.hrir.length));
-    return list;
+    return expectedList(static_cast<float>(rig.setup.fs), rig.setup.room, rig.setup.realtime, rig.view,
+                        static_cast<std::int32_t>(rig.responseLength - rig.hrir.length));
 }
 
 // The pair the processor should convolve with: the fake HRIR (1 left, 0.5 right at sample 0)
