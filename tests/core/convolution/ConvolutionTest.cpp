@@ -1,6 +1,7 @@
 #include "convolution/Convolution.h"
 #include "convolution/ConvolutionFactory.h"
 #include "support/AllocationCounter.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -16,18 +16,9 @@ using halvox::velk::ChannelView;
 using halvox::velk::Convolution;
 using halvox::velk::ConvolutionFactory;
 using halvox::velk::IConvolution;
+using halvox::test::noise;
 
 namespace {
-
-std::vector<float> randomSignal(std::size_t length, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> x(length);
-    for (float& v : x)
-        v = uniform(rng);
-    return x;
-}
 
 ChannelView view(std::vector<float>& v) { return {v.data(), v.size()}; }
 
@@ -95,8 +86,8 @@ TEST_P(ConvolutionAgainstDirect, MatchesTimeDomainConvolutionOverManyBlocks)
     const DirectCase c = GetParam();
     const std::uint64_t B = c.blockSize;
     const std::uint64_t P = std::max<std::uint64_t>(c.partitions, 1);
-    std::vector<float> response = randomSignal(c.responseLength, 3);
-    const std::vector<float> input = randomSignal(B * (P + 6), 4);
+    std::vector<float> response = noise(c.responseLength, 3);
+    const std::vector<float> input = noise(B * (P + 6), 4);
 
     auto convolution = make(48000.0, B, c.partitions);
     convolution->setImpulseResponse(view(response));
@@ -127,7 +118,7 @@ TEST(Convolution, UnitImpulseResponsePassesTheInputThrough)
     std::vector<float> impulse(B, 0.0f);
     impulse[0] = 1.0f;
     convolution->setImpulseResponse(view(impulse));
-    const std::vector<float> input = randomSignal(4 * B, 5);
+    const std::vector<float> input = noise(4 * B, 5);
     const std::vector<float> output = run(*convolution, input, B);
     for (std::size_t i = 0; i < input.size(); ++i)
         ASSERT_NEAR(output[i], input[i], 1e-6f) << "sample " << i;
@@ -163,12 +154,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvolutionDelay,
 TEST(Convolution, InPlaceEqualsOutOfPlace)
 {
     const std::uint64_t B = 64;
-    std::vector<float> response = randomSignal(3 * B, 6);
+    std::vector<float> response = noise(3 * B, 6);
     auto a = make(48000.0, B, 3);
     auto b = make(48000.0, B, 3);
     a->setImpulseResponse(view(response));
     b->setImpulseResponse(view(response));
-    const std::vector<float> input = randomSignal(8 * B, 7);
+    const std::vector<float> input = noise(8 * B, 7);
     const std::vector<float> expected = run(*a, input, B);
 
     std::vector<float> block(B);
@@ -196,12 +187,12 @@ TEST(Convolution, ShortOutputViewKeepsTheWholeInputBlockInTheHistory)
     // A caller that wants only the first samples of a block must not lose the rest of its
     // input: later blocks still hear it through the response's tail.
     const std::uint64_t B = 128;
-    std::vector<float> response = randomSignal(3 * B, 8);
+    std::vector<float> response = noise(3 * B, 8);
     auto full = make(48000.0, B, 3);
     auto shortened = make(48000.0, B, 3);
     full->setImpulseResponse(view(response));
     shortened->setImpulseResponse(view(response));
-    const std::vector<float> input = randomSignal(6 * B, 9);
+    const std::vector<float> input = noise(6 * B, 9);
     const std::vector<float> expected = run(*full, input, B);
 
     std::vector<float> in(B), out(B);
@@ -220,9 +211,9 @@ TEST(Convolution, ShortOutputViewKeepsTheWholeInputBlockInTheHistory)
 TEST(Convolution, NewResponseAppliesFromTheNextBlockWithHistoryKept)
 {
     const std::uint64_t B = 64, P = 3;
-    std::vector<float> first = randomSignal(P * B, 8);
-    std::vector<float> second = randomSignal(P * B, 9);
-    const std::vector<float> input = randomSignal(10 * B, 10);
+    std::vector<float> first = noise(P * B, 8);
+    std::vector<float> second = noise(P * B, 9);
+    const std::vector<float> input = noise(10 * B, 10);
 
     auto convolution = make(48000.0, B, P);
     convolution->setImpulseResponse(view(first));
@@ -264,10 +255,10 @@ TEST_P(ConvolutionRangedRenewal, EqualsWholeResponsesBlockByBlockAndAWholeUpdate
 {
     const auto& p = GetParam();
     const std::uint64_t B = p.B, P = p.P;
-    std::vector<float> before = randomSignal(P * B, 21);
-    std::vector<float> after = randomSignal(p.responseFrames, 22);
+    std::vector<float> before = noise(P * B, 21);
+    std::vector<float> after = noise(p.responseFrames, 22);
     const std::size_t blocks = 3 * P + 4;
-    const std::vector<float> input = randomSignal(blocks * B, 23);
+    const std::vector<float> input = noise(blocks * B, 23);
 
     auto ranged = make(192000.0, B, P, p.divisor);
     auto stepped = make(192000.0, B, P, p.divisor);
@@ -313,9 +304,9 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ConvolutionRangedRenewal,
 TEST(Convolution, AnEmptyOrOutOfRangeRangeChangesNothing)
 {
     const std::uint64_t B = 32, P = 4;
-    std::vector<float> response = randomSignal(P * B, 24);
-    std::vector<float> other = randomSignal(P * B, 25);
-    const std::vector<float> input = randomSignal(8 * B, 26);
+    std::vector<float> response = noise(P * B, 24);
+    std::vector<float> other = noise(P * B, 25);
+    const std::vector<float> input = noise(8 * B, 26);
     auto touched = make(48000.0, B, P);
     auto untouched = make(48000.0, B, P);
     touched->setImpulseResponse(view(response));
@@ -330,7 +321,7 @@ TEST(Convolution, SilentUntilAResponseIsSetAndForAnEmptyOne)
 {
     const std::uint64_t B = 32;
     auto convolution = make(48000.0, B, 2);
-    const std::vector<float> input = randomSignal(4 * B, 11);
+    const std::vector<float> input = noise(4 * B, 11);
     for (float v : run(*convolution, input, B))
         ASSERT_EQ(v, 0.0f);
     convolution->setImpulseResponse({});
@@ -427,8 +418,8 @@ TEST(Convolution, ProcessAndNewResponsesAllocateNothing)
 {
     const std::uint64_t B = 256;
     auto convolution = make(96000.0, B, 4, 2);
-    std::vector<float> response = randomSignal(4 * B, 12);
-    std::vector<float> block = randomSignal(B, 13);
+    std::vector<float> response = noise(4 * B, 12);
+    std::vector<float> block = noise(B, 13);
     halvox::test::AllocationCounter counter;
     for (int i = 0; i < 4; ++i) {
         convolution->setImpulseResponse(view(response));

@@ -1,5 +1,6 @@
 #include "buffers/ComplexBufferArray.h"
 #include "fft/RealFft.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
-#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,18 +17,9 @@ using halvox::velk::fft::Complex;
 using halvox::velk::fft::ComplexBufferArray;
 using halvox::velk::fft::Planning;
 using halvox::velk::fft::RealFft;
+using halvox::test::noise;
 
 namespace {
-
-std::vector<float> randomSignal(std::size_t length, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> x(length);
-    for (float& v : x)
-        v = uniform(rng);
-    return x;
-}
 
 // The first n + 1 bins of the plain DFT of 2n samples, in double precision.
 std::vector<std::complex<double>> directDft(const float* x, std::uint64_t n)
@@ -66,7 +57,7 @@ TEST_P(RealFftLengths, ForwardMatchesTheDftWithRealEndBins)
     const std::uint64_t n = GetParam();
     RealFft fft(n);
     ASSERT_EQ(fft.getLength(), 2 * n);
-    const std::vector<float> x = randomSignal(2 * n, 11);
+    const std::vector<float> x = noise(2 * n, 11);
     AlignedArray<Complex> bins(n + 1);
     fft.forward(x.data(), bins.data());
 
@@ -79,7 +70,7 @@ TEST_P(RealFftLengths, BackwardIsUnscaledInverse)
 {
     const std::uint64_t n = GetParam();
     RealFft fft(n);
-    const std::vector<float> x = randomSignal(2 * n, 12);
+    const std::vector<float> x = noise(2 * n, 12);
     AlignedArray<Complex> bins(n + 1);
     AlignedArray<float> y(2 * n);
     fft.forward(x.data(), bins.data());
@@ -111,7 +102,7 @@ TEST_P(RealFftOnArrays, SpectraOfAComplexBufferArrayBeyondTheFirstAreTransformed
     ComplexBufferArray spectra(2, n);
     RealFft fft(n, Planning::Measure);
     std::vector<float> storage(2 * n + 1);
-    const std::vector<float> x = randomSignal(2 * n, 13);
+    const std::vector<float> x = noise(2 * n, 13);
     std::copy(x.begin(), x.end(), storage.begin() + 1);
 
     fft.forward(storage.data() + 1, spectra[1].data);
@@ -133,7 +124,7 @@ TEST(RealFft, MeasuredAndEstimatedPlansAgree)
     const std::uint64_t n = 256;
     RealFft estimated(n, Planning::Estimate);
     RealFft measured(n, Planning::Measure);
-    const std::vector<float> x = randomSignal(2 * n, 14);
+    const std::vector<float> x = noise(2 * n, 14);
     AlignedArray<Complex> a(n + 1), b(n + 1);
     estimated.forward(x.data(), a.data());
     measured.forward(x.data(), b.data());
@@ -151,7 +142,7 @@ TEST(RealFft, PlansFromManyThreadsAtOnce)
         threads.emplace_back([t, &errors] {
             const std::uint64_t n = 100 + 37 * static_cast<std::uint64_t>(t % 4);
             RealFft fft(n, t % 2 == 0 ? Planning::Estimate : Planning::Measure);
-            const std::vector<float> x = randomSignal(2 * n, 20 + static_cast<std::uint32_t>(t));
+            const std::vector<float> x = noise(2 * n, 20 + static_cast<std::uint32_t>(t));
             AlignedArray<Complex> bins(n + 1);
             fft.forward(x.data(), bins.data());
             errors[static_cast<std::size_t>(t)] = relativeError(bins.data(), directDft(x.data(), n));

@@ -1,25 +1,17 @@
 #include "filters/BiquadLanes.h"
 #include "filters/GenericBiquadFilter.h"
 #include "filters/GenericBiquadFilterFactory.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace halvox::velk {
 namespace {
 
-std::vector<float> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = d(rng);
-    return x;
-}
+using halvox::test::noise;
 
 // The plain recursion of one filter, sample by sample, with its input gain as a SmoothValue.
 std::vector<float> reference(const BiquadCoefficients& c, tamb::SmoothValue<float> gain, const std::vector<float>& x)

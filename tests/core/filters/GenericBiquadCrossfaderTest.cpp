@@ -1,10 +1,10 @@
 #include "filters/GenericBiquadCrossfader.h"
 #include "filters/GenericBiquadFilterFactory.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace halvox::velk {
@@ -23,15 +23,7 @@ public:
     int& runs;
 };
 
-std::vector<float> noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1, 1);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = d(rng);
-    return v;
-}
+using halvox::test::noise;
 
 constexpr std::uint64_t block = 64;
 constexpr double rate = 48000;

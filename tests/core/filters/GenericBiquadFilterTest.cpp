@@ -1,12 +1,12 @@
 #include "filters/GenericBiquadFilter.h"
 #include "filters/GenericBiquadFilterFactory.h"
 #include "support/FilterResponse.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace halvox::velk {
@@ -238,12 +238,8 @@ TEST(GenericBiquadFilter, ResetClearsTheState)
 {
     auto f = make(&GenericBiquadFilterFactory::createHighpass, 48000, 200, 0.707f, 0.0f);
     const auto fresh = impulseResponse(*f, 512);
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> d(-1, 1);
-    std::vector<float> noise(777);
-    for (auto& v : noise)
-        v = d(rng);
-    f->process(ChannelView{noise.data(), noise.size()});
+    std::vector<float> input = halvox::test::noise(777, 3);
+    f->process(ChannelView{input.data(), input.size()});
     f->reset();
     EXPECT_EQ(impulseResponse(*f, 512), fresh);
 }
