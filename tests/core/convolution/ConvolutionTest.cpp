@@ -162,24 +162,24 @@ TEST(Convolution, InPlaceEqualsOutOfPlace)
     const std::vector<float> input = noise(8 * B, 7);
     const std::vector<float> expected = run(*a, input, B);
 
-    std::vector<float> block(B);
-    for (std::size_t start = 0; start < input.size(); start += B) {
-        std::copy(input.begin() + static_cast<long>(start), input.begin() + static_cast<long>(start + B), block.begin());
-        b->process(view(block));
-        for (std::size_t i = 0; i < B; ++i)
-            ASSERT_EQ(block[i], expected[start + i]);
-    }
+    // Feeds the input block by block to an in-place process and compares with the out-of-place run.
+    const auto expectInPlaceMatches = [&](auto&& processInPlace) {
+        std::vector<float> block(B);
+        for (std::size_t start = 0; start < input.size(); start += B) {
+            std::copy(input.begin() + static_cast<long>(start), input.begin() + static_cast<long>(start + B),
+                      block.begin());
+            processInPlace(view(block));
+            for (std::size_t i = 0; i < B; ++i)
+                ASSERT_EQ(block[i], expected[start + i]) << "sample " << start + i;
+        }
+    };
+    expectInPlaceMatches([&](ChannelView v) { b->process(v); });
 
     // The channel-processor side of the same object filters the same way.
     auto c = std::make_unique<Convolution>(48000.0, B, 3, 1);
     c->setImpulseResponse(view(response));
     halvox::velk::IChannelProcessor& processor = *c;
-    for (std::size_t start = 0; start < input.size(); start += B) {
-        std::copy(input.begin() + static_cast<long>(start), input.begin() + static_cast<long>(start + B), block.begin());
-        processor.process(view(block));
-        for (std::size_t i = 0; i < B; ++i)
-            ASSERT_EQ(block[i], expected[start + i]);
-    }
+    expectInPlaceMatches([&](ChannelView v) { processor.process(v); });
 }
 
 TEST(Convolution, ShortOutputViewKeepsTheWholeInputBlockInTheHistory)
