@@ -4,6 +4,7 @@
 #include "engine/EngineFakes.h"
 #include "parameters/ParameterSet.h"
 #include "support/AllocationCounter.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -94,15 +95,7 @@ TEST(EngineManager, AudioThreadAllocatesNothingAcrossARebuildAndItsCrossFade)
         return counter.count();
     });
 
-    ASSERT_TRUE([&] {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (blocks.load() < 20) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }());
+    ASSERT_TRUE(eventually([&] { return blocks.load() >= 20; }));
     parameters.setOutputFormat(OutputFormat(IOutputFormat::Ambix1), true);
     // The rebuild, the blend on the audio thread and the disposal of the first engine.
     const auto end = std::chrono::steady_clock::now() + 10s;

@@ -1,5 +1,6 @@
 #include "parameters/IParameterSet.h"
 #include "templates/Parameter.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -235,10 +236,7 @@ TEST(SharedSpinLock, SharedHoldersDoNotWaitForEachOther)
         second = true;
         lock.unlock_shared();
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!second.load() && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    EXPECT_TRUE(second.load());
+    EXPECT_TRUE(halvox::test::eventually([&] { return second.load(); }));
     lock.unlock_shared();
     t.join();
 }
