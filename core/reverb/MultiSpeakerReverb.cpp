@@ -8,8 +8,6 @@
 namespace halvox::velk {
 
 namespace {
-constexpr float filterQ = 0.707f;
-constexpr float filterGainDb = 0.0f;
 constexpr float rampMs = 5.0f;
 
 // A coordinate's share of its half-axis total.
@@ -60,13 +58,9 @@ MultiSpeakerReverb::MultiSpeakerReverb(std::uint64_t b, double rate, float facto
                                        const IGenericBiquadFilterFactory& filters,
                                        std::unique_ptr<IReverbFilter> filter,
                                        const std::vector<LayoutSpeaker>& layout)
-    : gainFactor(factor), view(v), blockSize(b), work(2, b), mono(1, b), levelRamp(1.0f, rate, rampMs),
+    : gainFactor(factor), view(v), blockSize(b), work(2, b), inputFilters(rate, v, filters), mono(1, b), levelRamp(1.0f, rate, rampMs),
       lfeRamp(lfeLevel(v.getLfeGain()), rate, rampMs)
 {
-    const double filterRate = static_cast<float>(rate);
-    filters.createLowpass(lowPass, filterRate, view.getReverbLowPass(), filterQ, filterGainDb);
-    filters.createHighpass(highPass, filterRate, view.getReverbHighPass(), filterQ, filterGainDb);
-
     const auto makeConvolution = reverbConvolutionMaker(convolutions, rate, blockSize, *filter);
     convolution = std::make_unique<ReverbConvolution>(std::move(filter), makeConvolution, blockSize,
                                                       view.getRoomSize());
@@ -90,11 +84,8 @@ void MultiSpeakerReverb::process(const MultichannelBuffer& input, MultichannelBu
 {
     convolution->update(view.getRoomSize());
 
-    lowPass->setFrequency(view.getReverbLowPass());
-    highPass->setFrequency(view.getReverbHighPass());
     const ChannelView monoView = mono.getChannelView(0);
-    lowPass->process(input.getChannelView(0), monoView);
-    highPass->process(monoView);
+    inputFilters.process(view, input.getChannelView(0), monoView);
     convolution->process(monoView, work);
 
     levelRamp.setTarget(computeLevel());

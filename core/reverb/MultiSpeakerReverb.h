@@ -4,11 +4,11 @@
 #include "convolution/IConvolution.h"
 #include "engine/Processors.h"
 #include "filters/GenericBiquadFilterFactory.h"
-#include "filters/IGenericBiquadFilter.h"
 #include "formats/SpeakerLayouts.h"
 #include "parameters/IParameterSet.h"
 #include "reverb/IReverbFilter.h"
 #include "reverb/ReverbConvolution.h"
+#include "reverb/ReverbInputFilters.h"
 #include "templates/SmoothValue.h"
 
 #include <cstdint>
@@ -49,8 +49,7 @@ private:
     std::unique_ptr<ReverbConvolution> convolution;
     std::uint64_t blockSize;
     MultichannelBuffer work; // 2 x B: left and right, then mid and side
-    std::unique_ptr<IGenericBiquadFilter> lowPass;
-    std::unique_ptr<IGenericBiquadFilter> highPass;
+    ReverbInputFilters inputFilters;
     MultichannelBuffer mono; // 1 x B
     tamb::SmoothValue<float> levelRamp;
     tamb::SmoothValue<float> lfeRamp;

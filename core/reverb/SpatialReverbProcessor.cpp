@@ -2,15 +2,7 @@
 
 #include "reverb/ReverbLevels.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace halvox::velk {
-
-namespace {
-constexpr float filterQ = 0.707f;
-constexpr float filterGainDb = 0.0f;
-} // namespace
 
 SpatialReverbProcessor::SpatialReverbProcessor(std::uint64_t b, double rate, float factor, const IOutputFormat& format,
                                                const IMultichannelReverbParameterView& v,
@@ -18,11 +10,8 @@ SpatialReverbProcessor::SpatialReverbProcessor(std::uint64_t b, double rate, flo
                                                const IConvolutionFactory& convolutions,
                                                const IGenericBiquadFilterFactory& filters,
                                                std::unique_ptr<IReverbFilter> filter)
-    : gainFactor(factor), blockSize(b), view(v), work(2, b), mono(1, b)
+    : gainFactor(factor), blockSize(b), view(v), work(2, b), inputFilters(rate, v, filters), mono(1, b)
 {
-    const double filterRate = static_cast<float>(rate);
-    filters.createLowpass(lowPass, filterRate, view.getReverbLowPass(), filterQ, filterGainDb);
-    filters.createHighpass(highPass, filterRate, view.getReverbHighPass(), filterQ, filterGainDb);
     spatializers.create(left, blockSize, rate, &format);
     spatializers.create(right, blockSize, rate, &format);
     const auto makeConvolution = reverbConvolutionMaker(convolutions, rate, blockSize, *filter);
@@ -35,11 +24,8 @@ void SpatialReverbProcessor::process(const MultichannelBuffer& input, Multichann
     output.clear();
     convolution->update(view.getRoomSize());
 
-    lowPass->setFrequency(view.getReverbLowPass());
-    highPass->setFrequency(view.getReverbHighPass());
     const ChannelView monoView = mono.getChannelView(0);
-    lowPass->process(input.getChannelView(0), monoView);
-    highPass->process(monoView);
+    inputFilters.process(view, input.getChannelView(0), monoView);
 
     convolution->process(monoView, work);
     const float gain = convolution->getGain();

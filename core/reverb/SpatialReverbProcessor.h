@@ -3,10 +3,10 @@
 #include "convolution/IConvolution.h"
 #include "engine/Processors.h"
 #include "filters/GenericBiquadFilterFactory.h"
-#include "filters/IGenericBiquadFilter.h"
 #include "parameters/IParameterSet.h"
 #include "reverb/IReverbFilter.h"
 #include "reverb/ReverbConvolution.h"
+#include "reverb/ReverbInputFilters.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +34,7 @@ private:
     const IMultichannelReverbParameterView& view;
     std::unique_ptr<ReverbConvolution> convolution;
     MultichannelBuffer work; // 2 x B
-    std::unique_ptr<IGenericBiquadFilter> lowPass;
-    std::unique_ptr<IGenericBiquadFilter> highPass;
+    ReverbInputFilters inputFilters;
     MultichannelBuffer mono; // 1 x B
     std::unique_ptr<ISpatializer> left;
     std::unique_ptr<ISpatializer> right;
