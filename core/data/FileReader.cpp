@@ -1,6 +1,7 @@
 #include "data/FileReader.h"
 
 #include "data/DataFileExceptions.h"
+#include "data/LittleEndian.h"
 #include "data/Utf8Path.h"
 
 #include <algorithm>
@@ -30,9 +31,7 @@ std::vector<float> readEntry(const std::string& path, std::uint64_t count, int n
     file.read(reinterpret_cast<char*>(b.data()), 4);
     if (!file.good())
         throw WavNotReadableException();
-    const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8)
-                                                  | (static_cast<std::uint32_t>(b[2]) << 16)
-                                                  | (static_cast<std::uint32_t>(b[3]) << 24));
+    const auto offset = static_cast<std::int32_t>(file::littleEndian32(b.data()));
 
     // An offset that points before the sample area or beyond the file is a damaged file,
     // not a short entry: report it instead of handing back silence.
@@ -49,9 +48,7 @@ std::vector<float> readEntry(const std::string& path, std::uint64_t count, int n
     if (!file.good())
         throw WavNotReadableException();
     for (std::size_t i = 0; i < raw.size() / 4; ++i) {
-        const unsigned char* p = raw.data() + 4 * i;
-        const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        const std::uint32_t v = file::littleEndian32(raw.data() + 4 * i);
         std::memcpy(&samples[i], &v, sizeof(float));
     }
     return samples;

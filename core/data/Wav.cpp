@@ -1,6 +1,7 @@
 #include "data/Wav.h"
 
 #include "data/DataFileExceptions.h"
+#include "data/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
@@ -95,8 +96,7 @@ Wav::Wav(std::string path, std::unique_ptr<Ifstream> stream)
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* b = raw.data() + i * static_cast<std::size_t>(bytesPerSample);
         if (bits == 32) {
-            const std::uint32_t v = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8)
-                | (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+            const std::uint32_t v = littleEndian32(b);
             float f;
             std::memcpy(&f, &v, sizeof f);
             decoded[i] = f;
