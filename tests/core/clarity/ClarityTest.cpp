@@ -105,7 +105,18 @@ TEST(RmsSpectrum, RootMeanSquareOfBothChannelsWithoutTheLastBin)
 
 TEST(ClarityCore, CapIsPlus25Decibels)
 {
-    EXPECT_FLOAT_EQ(ClarityCore::gainCap, static_cast<float>(std::pow(10.0, 1.25)));
+    // A near-silent bin asks for +60 dB; what the core applies is the cap.
+    const std::uint64_t n = 70;
+    ClarityCore core(1.0f, n, FixedRmsFactory(std::vector<float>(n, 0.001f)));
+    ComplexBufferArray spectra(2, n);
+    for (std::uint64_t ch = 0; ch < 2; ++ch)
+        for (std::uint64_t k = 0; k <= n; ++k)
+            spectra[ch].data[k] = {1.0f, 0.0f};
+    core.process(spectra);
+    for (std::uint64_t ch = 0; ch < 2; ++ch)
+        for (std::uint64_t k = 0; k < n; ++k)
+            ASSERT_FLOAT_EQ(spectra[ch].data[k].real(), static_cast<float>(std::pow(10.0, 1.25)))
+                << "channel " << ch << " bin " << k;
 }
 
 struct GainCase {
