@@ -71,8 +71,6 @@ public:
             out[i] += gain.getNext() * input[i];
     }
 
-    std::uint64_t getChannel() const { return channel; }
-
 private:
     void retarget() { gain.setTarget(DirectLaw::apply(direct) + IndirectLaw::apply(indirect)); }
 
