@@ -1,12 +1,24 @@
 #include "plugin/ParameterIds.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace halvox {
 
 namespace {
 
-juce::String idOf(int position) { return juce::String(position); }
+// Built once: dispatch compares against these on the audio thread, and a copy of a
+// built juce::String only counts a reference where building one allocates.
+const juce::String& idOf(int position)
+{
+    static const std::array<juce::String, 35> ids = [] {
+        std::array<juce::String, 35> a;
+        for (int i = 0; i < int(a.size()); ++i)
+            a[std::size_t(i)] = juce::String(i);
+        return a;
+    }();
+    return ids[std::size_t(position)];
+}
 
 [[noreturn]] void refuse() { throw std::logic_error("This feature is not supported for Halvox Tesso"); }
 

@@ -67,4 +67,29 @@ TEST(AudioThread, BlocksAllocateNothingOncePrepared)
     }
 }
 
+// Host automation reaches the dispatch on the audio thread: matching an identifier, even
+// one far down the dispatch order, allocates nothing.
+TEST(AudioThread, AutomationDispatchAllocatesNothing)
+{
+    test::removeHeadRotationSegment();
+    test::ShippedProcessor p(test::generatedDataFolder());
+    const ParameterIds& ids = p.getParameterIds();
+    const juce::String masterGain = ids.getMasterGainId(), directGain = ids.getDirectGainId(),
+                       azimuth = ids.getAzimuthId(), lfeGain = ids.getLfeGainId();
+    p.parameterChanged(masterGain, -1.0f);
+
+    std::uint64_t allocations = 0;
+    {
+        test::AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            p.parameterChanged(masterGain, -float(i));
+            p.parameterChanged(directGain, -float(i));
+            p.parameterChanged(azimuth, float(i));
+            p.parameterChanged(lfeGain, -float(i));
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}
+
 } // namespace
