@@ -113,6 +113,7 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
     setLatencySamples(smallestPowerOfTwoNotBelow(getBlockSize()));
 
     EngineParts parts = engineParts();
+    std::unique_ptr<IEngineFactory> engineFactory;
     if (parts.spatialProcessorFactory && parts.reverbFilterFactory)
         engineFactory = std::make_unique<EngineFactory>(100, std::move(parts.spatialProcessorFactory),
                                                         std::move(parts.reverbFilterFactory), hrir, dataFolder,

@@ -171,7 +171,6 @@ private:
     CoordinateSynchronizer coordinateSynchronizer;
     ParameterDispatch parameterDispatch;
     std::string dataFolder;
-    std::unique_ptr<IEngineFactory> engineFactory;
     velk::IHrir& hrir;
     BoolValue engineReady;
     Factory guiFactory;
