@@ -18,6 +18,7 @@ class IGenericBiquadFilter : public IChannelProcessor {
 public:
     // In place: the same as process(channel, channel).
     void process(ChannelView channel) override = 0;
+    // A frequency the filter already has, or a NaN, changes nothing.
     virtual void setFrequency(float hz) = 0;
     virtual void setQ(float q) = 0;
     virtual void setGain(float gainDb) = 0;

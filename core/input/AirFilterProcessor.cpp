@@ -1,14 +1,13 @@
 #include "input/AirFilterProcessor.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace halvox::velk {
 
 AirFilterProcessor::AirFilterProcessor(double sampleRate, std::uint64_t channels, const float* d,
                                        const IGenericBiquadFilterFactory& factory)
-    : distance(d), tunedFor(d ? *d : 0.0f), channelCount(channels)
+    : distance(d), channelCount(channels)
 {
     if (!distance)
         throw std::invalid_argument("air filter needs its distance");
@@ -16,8 +15,8 @@ AirFilterProcessor::AirFilterProcessor(double sampleRate, std::uint64_t channels
     highPasses.reserve(channelCount);
     for (std::uint64_t c = 0; c < channelCount; ++c) {
         std::unique_ptr<IGenericBiquadFilter> low, high;
-        factory.createSmoothLowpass(low, sampleRate, lowPassFor(tunedFor), 0.707f, 0.0f);
-        factory.createSmoothHighpass(high, sampleRate, highPassFor(tunedFor), 0.707f, 0.0f);
+        factory.createSmoothLowpass(low, sampleRate, lowPassFor(*distance), 0.707f, 0.0f);
+        factory.createSmoothHighpass(high, sampleRate, highPassFor(*distance), 0.707f, 0.0f);
         lowPasses.push_back(std::move(low));
         highPasses.push_back(std::move(high));
     }
@@ -39,17 +38,13 @@ float AirFilterProcessor::highPassFor(float d) { return d < 30.0f ? 130.0f * d /
 
 void AirFilterProcessor::process(MultichannelBuffer& buffer)
 {
+    // The filters ignore a frequency they already have, and a NaN.
     const float d = *distance;
-    if (d != tunedFor || std::isnan(d) || std::isnan(tunedFor)) {
-        const float low = lowPassFor(d), high = highPassFor(d);
-        for (std::uint64_t c = 0; c < channelCount; ++c) {
-            lowPasses[c]->setFrequency(low);
-            highPasses[c]->setFrequency(high);
-        }
-        tunedFor = d;
-    }
+    const float low = lowPassFor(d), high = highPassFor(d);
     for (std::uint64_t c = 0; c < channelCount; ++c) {
         const ChannelView view = c < buffer.getNumChannels() ? buffer.getChannelView(c) : ChannelView{};
+        lowPasses[c]->setFrequency(low);
+        highPasses[c]->setFrequency(high);
         lowPasses[c]->process(view);
         highPasses[c]->process(view);
     }

@@ -10,7 +10,7 @@
 namespace halvox::velk {
 
 // Air absorption: a low-pass and a high-pass per channel whose cut-offs follow the effective
-// source distance (read through the pointer at every block; retuned only when it changes).
+// source distance (read through the pointer at every block).
 class AirFilterProcessor : public IInPlaceProcessor {
 public:
     AirFilterProcessor(double sampleRate, std::uint64_t channelCount, const float* distance,
@@ -25,7 +25,6 @@ public:
 
 private:
     const float* distance;
-    float tunedFor;
     std::uint64_t channelCount;
     std::vector<std::unique_ptr<IGenericBiquadFilter>> lowPasses;
     std::vector<std::unique_ptr<IGenericBiquadFilter>> highPasses;
