@@ -36,7 +36,6 @@ public:
 
     float getPosition() const { return position; }
     bool copiesChannel() const { return channelCopy; }
-    std::size_t getNumDelayLines() const { return lines.size(); }
 
 private:
     void processPiece(juce::AudioBuffer<float>& buffer, bool bypass, IBlockRenderer& renderer);

@@ -27,8 +27,6 @@ public:
     // Rewrites the whole file; a missing folder is not created and a failed write ignored.
     void setScaleFactor(float scale) override;
 
-    const juce::File& getFile() const { return file; }
-
 private:
     juce::File file;
 };
