@@ -107,7 +107,8 @@ TEST(ClarityCore, CapIsPlus25Decibels)
 {
     // A near-silent bin asks for +60 dB; what the core applies is the cap.
     const std::uint64_t n = 70;
-    ClarityCore core(1.0f, n, FixedRmsFactory(std::vector<float>(n, 0.001f)));
+    const float amount = 1.0f; // the core reads the amount through a reference: keep it alive
+    ClarityCore core(amount, n, FixedRmsFactory(std::vector<float>(n, 0.001f)));
     ComplexBufferArray spectra(2, n);
     for (std::uint64_t ch = 0; ch < 2; ++ch)
         for (std::uint64_t k = 0; k <= n; ++k)
