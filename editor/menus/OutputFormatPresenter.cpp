@@ -31,26 +31,24 @@ OutputFormatPresenter::~OutputFormatPresenter()
     processor->removeIOListener(this);
 }
 
-void OutputFormatPresenter::channelsChanged()
+namespace {
+
+// At once on the message thread, else there later. existsAndIsCurrentThread creates no
+// message manager and takes no lock.
+void runOnMessageThread(AsyncUpdater& updater)
 {
-    // existsAndIsCurrentThread creates no message manager and takes no lock.
     if (juce::MessageManager::existsAndIsCurrentThread()) {
-        channelsUpdater.cancelPendingUpdate();
-        updateItemAvailability();
+        updater.cancelPendingUpdate();
+        updater.handleAsyncUpdate();
     } else {
-        channelsUpdater.triggerAsyncUpdate();
+        updater.triggerAsyncUpdate();
     }
 }
 
-void OutputFormatPresenter::outputFormatChanged()
-{
-    if (juce::MessageManager::existsAndIsCurrentThread()) {
-        formatUpdater.cancelPendingUpdate();
-        showCurrentFormat();
-    } else {
-        formatUpdater.triggerAsyncUpdate();
-    }
-}
+} // namespace
+
+void OutputFormatPresenter::channelsChanged() { runOnMessageThread(channelsUpdater); }
+void OutputFormatPresenter::outputFormatChanged() { runOnMessageThread(formatUpdater); }
 
 void OutputFormatPresenter::comboBoxChanged(juce::ComboBox* box)
 {
