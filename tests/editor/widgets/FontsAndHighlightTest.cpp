@@ -1,6 +1,7 @@
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Highlightable.h"
 
+#include "support/Painting.h"
 #include "support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace halvox;
+using test::paintOf;
 
 struct FontCase {
     const char* family;
@@ -52,14 +54,6 @@ INSTANTIATE_TEST_SUITE_P(Embedded, Fonts,
                          testing::Values(FontCase{"Lato", "Medium", getLatoMediumFont}, FontCase{"Heebo", "Light", getHeeboLightFont},
                                          FontCase{"Heebo", "Regular", getHeeboRegularFont}),
                          [](const auto& info) { return std::to_string(info.index); });
-
-juce::Image paintOf(juce::Component& component)
-{
-    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g(image);
-    component.paintEntireComponent(g, true);
-    return image;
-}
 
 TEST(Highlightable, RepaintsOnlyWhenTheOutlineChanges)
 {
