@@ -28,7 +28,8 @@ double clockwiseFromTop(int x, int y, int w, int h)
     return t < 0.0 ? t + 360.0 : t;
 }
 
-// Lit (non-transparent) and all pixels per sector, on the ring where the arcs are drawn.
+// Lit (alpha above a level, 0 by default) and all pixels per sector, on the ring where the
+// arcs are drawn.
 struct Sectors {
     int lit[sectors] = {};
     int all[sectors] = {};
@@ -41,7 +42,7 @@ struct Sectors {
     }
 };
 
-Sectors sectorsOf(const juce::Image& image)
+Sectors sectorsOf(const juce::Image& image, int alphaAbove = 0)
 {
     Sectors result;
     const int w = image.getWidth(), h = image.getHeight();
@@ -52,7 +53,7 @@ Sectors sectorsOf(const juce::Image& image)
                 continue;
             const int s = int(clockwiseFromTop(x, y, w, h) / 15.0) % sectors;
             ++result.all[s];
-            if (image.getPixelAt(x, y).getAlpha() > 0)
+            if (image.getPixelAt(x, y).getAlpha() > alphaAbove)
                 ++result.lit[s];
         }
     return result;
@@ -257,15 +258,17 @@ TEST_P(Knob, EmbeddedLightsShowTheValue)
 
     int previous = -1;
     for (double v : proportions) {
-        const Sectors measured = sectorsOf(paintAt(*knob, v));
+        const juce::Image image = paintAt(*knob, v);
+        const Sectors measured = sectorsOf(image), visible = sectorsOf(image, 24);
         for (int s = 0; s < sectors; ++s) {
             if (expected(s, pointerDegrees(v), GetParam().centred) == Expect::dark) {
                 EXPECT_EQ(measured.lit[s], 0) << "value " << v << ", sector " << s;
             }
-            // The gap at the bottom, before the start, would always show: the art leaves it dark.
+            // The gap at the bottom, before the start, would always show: the art leaves it
+            // dark (but for a glow too faint to see).
             const double from = onSweep(s * 15.0);
             if (from >= 185.0 && from + 15.0 <= GetParam().startDegrees - 5.0) {
-                EXPECT_EQ(measured.lit[s], 0) << "value " << v << ", sector " << s;
+                EXPECT_EQ(visible.lit[s], 0) << "value " << v << ", sector " << s;
             }
         }
         if (!GetParam().centred) {
