@@ -147,45 +147,22 @@ void XYPad::setRightPoint(float x, float y, float z) { canvas.setRightPosition({
 
 void XYPad::setWallsVisible(bool visible) { canvas.setWallsShown(visible); }
 
-void XYPad::setLeftWall(float distance)
-{
-    walls[XYCanvas::leftWall] = distance;
-    updateWall(XYCanvas::leftWall);
-    canvas.repaint();
-}
+void XYPad::setLeftWall(float distance) { setWall(XYCanvas::leftWall, distance); }
 
-void XYPad::setRightWall(float distance)
-{
-    walls[XYCanvas::rightWall] = distance;
-    updateWall(XYCanvas::rightWall);
-    canvas.repaint();
-}
+void XYPad::setRightWall(float distance) { setWall(XYCanvas::rightWall, distance); }
 
-void XYPad::setTopWall(float distance)
-{
-    walls[XYCanvas::topWall] = distance;
-    updateWall(XYCanvas::topWall);
-    canvas.repaint();
-}
+void XYPad::setTopWall(float distance) { setWall(XYCanvas::topWall, distance); }
 
-void XYPad::setBottomWall(float distance)
-{
-    walls[XYCanvas::bottomWall] = distance;
-    updateWall(XYCanvas::bottomWall);
-    canvas.repaint();
-}
+void XYPad::setBottomWall(float distance) { setWall(XYCanvas::bottomWall, distance); }
 
-void XYPad::setFrontWall(float distance)
-{
-    walls[XYCanvas::frontWall] = distance;
-    updateWall(XYCanvas::frontWall);
-    canvas.repaint();
-}
+void XYPad::setFrontWall(float distance) { setWall(XYCanvas::frontWall, distance); }
 
-void XYPad::setBackWall(float distance)
+void XYPad::setBackWall(float distance) { setWall(XYCanvas::backWall, distance); }
+
+void XYPad::setWall(XYCanvas::Wall wall, float distance)
 {
-    walls[XYCanvas::backWall] = distance;
-    updateWall(XYCanvas::backWall);
+    walls[wall] = distance;
+    updateWall(wall);
     canvas.repaint();
 }
 

@@ -95,6 +95,7 @@ private:
 
     void updateAxis(int axis);
     void updateMarker();
+    void setWall(XYCanvas::Wall wall, float distance);
     void updateWall(XYCanvas::Wall wall);
     void updateWalls();
     void selectView(int view);

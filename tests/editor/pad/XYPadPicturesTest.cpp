@@ -1,4 +1,5 @@
 #include "editor/pad/XYPad.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -54,29 +55,9 @@ void furnish(XYPad& pad)
     pad.setWallsVisible(true);
 }
 
-juce::MouseEvent pressAt(XYCanvas& canvas, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            at,
-            juce::ModifierKeys::leftButtonModifier,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &canvas,
-            &canvas,
-            now,
-            at,
-            now,
-            1,
-            false};
-}
-
 void press(XYPad& pad, XYCanvas& canvas, juce::Point<float> at)
 {
-    const auto e = pressAt(canvas, at);
+    const auto e = test::mouseEvent(canvas, at, juce::ModifierKeys::leftButtonModifier, at);
     canvas.mouseDown(e);
     pad.mouseDown(e);
 }

@@ -1,5 +1,6 @@
 #include "editor/pad/XYPad.h"
 #include "editor/pad/XyzToggleButtons.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -69,22 +70,7 @@ struct Pad {
 
     juce::MouseEvent event(juce::Point<float> at, juce::ModifierKeys mods, bool dragged, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                at,
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation,
-                juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY,
-                &canvas,
-                &canvas,
-                now,
-                downAt,
-                now,
-                clicks,
-                dragged};
+        return test::mouseEvent(canvas, at, mods, downAt, clicks, dragged);
     }
 
     void press(float h, float v, juce::ModifierKeys mods = left)
@@ -581,12 +567,7 @@ TEST(XYPad, DoubleClickStopsWhenAListenerDeletesThePad)
     pad->addListener(&first);
     pad->addListener(&second); // called first: the last registered goes first
     auto* canvas = findChild<XYCanvas>(*pad);
-    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {100, 100}, alt,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, canvas, canvas, juce::Time::getCurrentTime(), {100, 100},
-                             juce::Time::getCurrentTime(), 2, false);
-    pad->mouseDoubleClick(e);
+    pad->mouseDoubleClick(test::mouseEvent(*canvas, {100, 100}, alt, {100, 100}, 2));
     EXPECT_EQ(pad, nullptr);
     EXPECT_EQ(second.calls, 1);
     EXPECT_EQ(first.calls, Calls{});
