@@ -1,5 +1,4 @@
 #include "editor/graph/FrequencyResponseGraphComponent.h"
-#include "editor/graph/FrequencyResponseGraphEnabler.h"
 
 #include "support/PictureFile.h"
 
@@ -248,36 +247,6 @@ TEST(FrequencyResponseGraph, GridSpansTheAreaAboveTheBottomMargin)
     }
     graph.setSize(100, 10); // shorter than the margin
     EXPECT_EQ(graph.getChildComponent(0)->getHeight(), 0);
-}
-
-TEST(FrequencyResponseGraphEnabler, ShowsTheGraphOverAnEnabledSliderOnly)
-{
-    juce::Slider slider;
-    juce::Component box, pad, graph;
-    pad.setVisible(true);
-    FrequencyResponseGraphEnabler enabler(slider, box, pad, graph);
-    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &slider, &slider, juce::Time(), {}, juce::Time(), 0, false);
-
-    slider.setEnabled(false);
-    enabler.mouseEnter(event);
-    EXPECT_TRUE(pad.isVisible());
-    EXPECT_FALSE(graph.isVisible());
-
-    slider.setEnabled(true);
-    enabler.mouseEnter(event);
-    EXPECT_FALSE(pad.isVisible());
-    EXPECT_TRUE(graph.isVisible());
-    enabler.mouseExit(event);
-    EXPECT_TRUE(pad.isVisible());
-    EXPECT_FALSE(graph.isVisible());
-
-    slider.setEnabled(true);
-    enabler.mouseEnter(event);
-    slider.setEnabled(false); // output switched away from binaural while hovering
-    enabler.mouseExit(event);
-    EXPECT_TRUE(pad.isVisible());
-    EXPECT_FALSE(graph.isVisible());
 }
 
 // The graph as the panel shows it, once with Clarity off and once at 100.

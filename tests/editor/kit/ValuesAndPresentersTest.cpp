@@ -167,6 +167,54 @@ TEST(WarningOverlayVisibilitySynchronizer, OverlayShowsWhileTheEngineIsNotReady)
     EXPECT_TRUE(bundle.getWarningVisible().get()); // no longer listening
 }
 
+// The engine-ready flag changes on the preparing host thread; the overlay may change only on
+// the message thread.
+TEST(WarningOverlayVisibilitySynchronizer, AChangeOnAnotherThreadArrivesWhenTheMessageLoopRuns)
+{
+    struct ThreadLog : IBoolValue::Listener {
+        void valueChanged(bool v) override
+        {
+            values.push_back(v);
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+        std::vector<bool> values;
+        bool onMessageThread = true;
+    };
+    Factory factory;
+    OverlaysVisibilityStateBundle bundle;
+    BoolValue ready;
+    std::unique_ptr<ISynchronizer> sync;
+    factory.createWarningOverlayVisibilitySynchronizer(sync, bundle.getWarningVisible(), ready,
+                                                       bundle.getWarningSuppressed());
+    ThreadLog log;
+    bundle.getWarningVisible().addListener(&log);
+    const auto runMessageLoop = [] {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(
+            4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
+    };
+
+    std::thread([&] { ready.set(true); }).join();
+    EXPECT_TRUE(bundle.getWarningVisible().get()) << "not before the message loop runs";
+    runMessageLoop();
+    EXPECT_FALSE(bundle.getWarningVisible().get());
+
+    std::thread([&] {
+        ready.set(false);
+        ready.set(true);
+        ready.set(false);
+    }).join();
+    runMessageLoop();
+    EXPECT_TRUE(bundle.getWarningVisible().get()) << "the last state counts";
+    EXPECT_EQ(log.values, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(log.onMessageThread);
+
+    sync.reset();
+    std::thread([&] { ready.set(true); }).join();
+    runMessageLoop();
+    EXPECT_TRUE(bundle.getWarningVisible().get()); // no longer listening
+    bundle.getWarningVisible().removeListener(&log);
+}
+
 TEST(Widgets, AdaptersDriveTheirJuceWidgets)
 {
     juce::ToggleButton button;
