@@ -2,6 +2,8 @@
 
 // Writes what editor tests paint into the build's picture folder, to be looked at.
 
+#include "support/Painting.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <string>
@@ -27,13 +29,11 @@ inline bool writePicture(const juce::Image& image, const std::string& name)
 // The component and its children painted at scale onto an opaque backdrop.
 inline juce::Image paintOnto(juce::Component& component, juce::Colour backdrop, float scale)
 {
-    const auto w = juce::roundToInt(static_cast<float>(component.getWidth()) * scale);
-    const auto h = juce::roundToInt(static_cast<float>(component.getHeight()) * scale);
-    juce::Image image(juce::Image::ARGB, w, h, true);
+    const juce::Image painted = paintOf(component, scale);
+    juce::Image image(juce::Image::ARGB, painted.getWidth(), painted.getHeight(), true);
     juce::Graphics g(image);
     g.fillAll(backdrop);
-    g.addTransform(juce::AffineTransform::scale(scale));
-    component.paintEntireComponent(g, true);
+    g.drawImageAt(painted, 0, 0);
     return image;
 }
 
