@@ -1,6 +1,6 @@
 #include "support/EditorFixture.h"
 #include "support/ParameterRecorder.h"
-#include "support/SyntheticMouse.h"
+#include "support/MouseDrags.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +42,10 @@ TEST_F(EditorGestures, SliderActionsReachTheHostAsCompleteGestures)
     EXPECT_NEAR(valueOf("Occlusion"), 0.25f, 1e-4f);
 
     juce::MouseWheelDetails wheel{0.0f, 0.5f, false, false, false};
-    knob.mouseWheelMove(test::mouseEventOn(knob, {18, 18}, {18, 18}, {}), wheel);
+    knob.mouseWheelMove(test::mouseEvent(knob, {18, 18}, {}, {18, 18}), wheel);
     EXPECT_EQ(recorder.take(), gesture("Occlusion"));
 
-    knob.mouseDoubleClick(test::mouseEventOn(knob, {18, 18}, {18, 18}, test::leftButton, 2));
+    knob.mouseDoubleClick(test::mouseEvent(knob, {18, 18}, test::leftButton, {18, 18}, 2));
     EXPECT_EQ(recorder.take(), gesture("Occlusion"));
     EXPECT_EQ(valueOf("Occlusion"), 0.0f);
 }
@@ -61,15 +61,15 @@ TEST_F(EditorGestures, AltClickAndDoubleClickReturnAWallToItsDefault)
     hostSets("LeftWall", 20.0f);
     tick();
     recorder.take();
-    wall.mouseDown(test::mouseEventOn(wall, {18, 18}, {18, 18}, test::leftButtonWithAlt));
-    wall.mouseUp(test::mouseEventOn(wall, {18, 18}, {18, 18}, juce::ModifierKeys(juce::ModifierKeys::altModifier)));
+    wall.mouseDown(test::mouseEvent(wall, {18, 18}, test::leftButtonWithAlt, {18, 18}));
+    wall.mouseUp(test::mouseEvent(wall, {18, 18}, juce::ModifierKeys(juce::ModifierKeys::altModifier), {18, 18}));
     EXPECT_EQ(recorder.take(), gesture("LeftWall"));
     EXPECT_NEAR(valueOf("LeftWall"), 11.0f, 1e-4f);
 
     hostSets("LeftWall", 20.0f);
     tick();
     recorder.take();
-    wall.mouseDoubleClick(test::mouseEventOn(wall, {18, 18}, {18, 18}, test::leftButton, 2));
+    wall.mouseDoubleClick(test::mouseEvent(wall, {18, 18}, test::leftButton, {18, 18}, 2));
     EXPECT_EQ(recorder.take(), gesture("LeftWall"));
     EXPECT_NEAR(valueOf("LeftWall"), 11.0f, 1e-4f);
 }
@@ -130,7 +130,7 @@ TEST_F(EditorGestures, APadDragIsOneGestureOnTheTwoShownAxes)
     EXPECT_GT(valueOf("Z"), 0.0f);
 
     // Alt + double click: the source back to 3 m in front, no gesture.
-    pad.mouseDoubleClick(test::mouseEventOn(pad, {100, 100}, {100, 100}, test::leftButtonWithAlt, 2));
+    pad.mouseDoubleClick(test::mouseEvent(pad, {100, 100}, test::leftButtonWithAlt, {100, 100}, 2));
     EXPECT_EQ(recorder.take(), (Events{"value X", "value Y", "value Z"}));
     EXPECT_NEAR(valueOf("X"), 0.0f, 1e-4f);
     EXPECT_NEAR(valueOf("Y"), 0.0f, 1e-4f);
@@ -163,8 +163,8 @@ TEST_F(EditorGestures, ASliderDisabledDuringADragEndsItsGesture)
     tick();
     recorder.take();
     auto& wall = panel().frontWall.getSlider();
-    wall.mouseDown(test::mouseEventOn(wall, {18, 30}, {18, 30}, test::leftButton));
-    wall.mouseDrag(test::mouseEventOn(wall, {18, 10}, {18, 30}, test::leftButton, 1, true));
+    wall.mouseDown(test::mouseEvent(wall, {18, 30}, test::leftButton, {18, 30}));
+    wall.mouseDrag(test::mouseEvent(wall, {18, 10}, test::leftButton, {18, 30}, 1, true));
     EXPECT_EQ(test::ParameterRecorder::folded(recorder.take()), (Events{"begin FrontWall", "value FrontWall"}));
 
     hostSets("RealTimeAuralization", 0.0f);
@@ -173,7 +173,7 @@ TEST_F(EditorGestures, ASliderDisabledDuringADragEndsItsGesture)
     EXPECT_FALSE(wall.isEnabled());
     EXPECT_EQ(recorder.take(), (Events{"end FrontWall"}));
 
-    wall.mouseUp(test::mouseEventOn(wall, {18, 10}, {18, 30}, {}, 1, true));
+    wall.mouseUp(test::mouseEvent(wall, {18, 10}, {}, {18, 30}, 1, true));
     EXPECT_TRUE(recorder.take().empty());
 }
 
