@@ -305,36 +305,34 @@ void AudioProcessorEditorKorvo::comboBoxChanged(juce::ComboBox* box)
         setParameterInGesture(parameterId, parameter->convertTo0to1(float(id - 1)));
 }
 
+void AudioProcessorEditorKorvo::forFlaggedAxes(bool x, bool y, bool z,
+                                               const std::function<void(juce::RangedAudioParameter&, int)>& f)
+{
+    const bool flags[] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis) // X first
+        if (flags[axis])
+            if (auto* parameter = valueTreeState.getParameter(axisParameterId(axis)))
+                f(*parameter, axis);
+}
+
 void AudioProcessorEditorKorvo::xyPadValueChanged(XYPad* pad, bool x, bool y, bool z)
 {
-    if (pad != &panel.xyPad)
-        return;
-    const bool flags[] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis)
-        if (flags[axis])
-            setParameter(axisParameterId(axis), pad->getAxisValue(axis));
+    if (pad == &panel.xyPad)
+        forFlaggedAxes(x, y, z, [pad](juce::RangedAudioParameter& p, int axis) {
+            p.setValueNotifyingHost(p.convertTo0to1(pad->getAxisValue(axis)));
+        });
 }
 
 void AudioProcessorEditorKorvo::xyPadDragStarted(XYPad* pad, bool x, bool y, bool z)
 {
-    if (pad != &panel.xyPad)
-        return;
-    const bool flags[] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis)
-        if (flags[axis])
-            if (auto* parameter = valueTreeState.getParameter(axisParameterId(axis)))
-                parameter->beginChangeGesture();
+    if (pad == &panel.xyPad)
+        forFlaggedAxes(x, y, z, [](juce::RangedAudioParameter& p, int) { p.beginChangeGesture(); });
 }
 
 void AudioProcessorEditorKorvo::xyPadDragEnded(XYPad* pad, bool x, bool y, bool z)
 {
-    if (pad != &panel.xyPad)
-        return;
-    const bool flags[] = {x, y, z};
-    for (int axis = 0; axis < 3; ++axis)
-        if (flags[axis])
-            if (auto* parameter = valueTreeState.getParameter(axisParameterId(axis)))
-                parameter->endChangeGesture();
+    if (pad == &panel.xyPad)
+        forFlaggedAxes(x, y, z, [](juce::RangedAudioParameter& p, int) { p.endChangeGesture(); });
 }
 
 void AudioProcessorEditorKorvo::xyPadViewChanged(XYPad* pad)

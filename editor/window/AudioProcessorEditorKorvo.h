@@ -110,6 +110,8 @@ private:
     void enableReverbControls(bool enabled);
     void enableReflectionControls(bool enabled);
     juce::String axisParameterId(int axis) const;
+    // f(parameter, axis) for the parameters of the flagged axes, X first.
+    void forFlaggedAxes(bool x, bool y, bool z, const std::function<void(juce::RangedAudioParameter&, int)>& f);
     Highlightable<juce::Label>* padLabel(int axis);
     juce::String parameterIdOf(juce::Component& component);
 
