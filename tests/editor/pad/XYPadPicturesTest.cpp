@@ -9,7 +9,8 @@
 #include <vector>
 
 // Contact sheets of the XY pad, to be looked at: every view at the closest and the widest
-// zoom step with a room and a stereo input, and the red cross with both captions.
+// zoom step with a room and a stereo input; the red cross with both captions, the guides
+// of a press and a value being typed.
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(XYPadPictures, ViewsAtTheClosestAndWidestZoom)
     writeSheet("pad-views.png", tiles, 3);
 }
 
-TEST(XYPadPictures, RedCrossGuidesAndMonoInput)
+TEST(XYPadPictures, RedCrossGuidesAndTyping)
 {
     const std::vector<Tile> tiles{
         {"refused press: Range", [](XYPad& pad, XYCanvas& canvas) {
@@ -125,8 +126,14 @@ TEST(XYPadPictures, RedCrossGuidesAndMonoInput)
              pad.setViewAndZoom(0, 1);
              press(pad, canvas, {170.0f, 90.0f});
          }},
+        {"typing into x", [](XYPad& pad, XYCanvas&) {
+             furnish(pad);
+             for (auto* child : pad.getChildren())
+                 if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getName() == "labelX")
+                     label->showEditor();
+         }},
     };
-    writeSheet("pad-ghost.png", tiles, 3);
+    writeSheet("pad-states.png", tiles, 2);
 }
 
 } // namespace
