@@ -1,5 +1,6 @@
 #include "editor/pad/XYPad.h"
 #include "support/MouseEvents.h"
+#include "support/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ void writeSheet(const std::string& file, const std::vector<Tile>& tiles, int col
         auto pad = makePad();
         auto& canvas = canvasOf(*pad);
         tiles[i].setUp(*pad, canvas);
-        const auto shot = pad->createComponentSnapshot(pad->getLocalBounds(), true, scale);
+        const auto shot = test::paintOf(*pad, scale);
         const int x = gap + static_cast<int>(i) % columns * (tileWidth + gap);
         const int y = gap + static_cast<int>(i) / columns * (tileHeight + captionHeight + gap);
         g.setColour(juce::Colours::lightgrey);
@@ -83,11 +84,7 @@ void writeSheet(const std::string& file, const std::vector<Tile>& tiles, int col
         g.drawText(tiles[i].caption, x, y, tileWidth, captionHeight - 6, juce::Justification::centredLeft);
         g.drawImageAt(shot, x, y + captionHeight);
     }
-    const juce::File out = juce::File(HALVOX_PICTURE_DIR).getChildFile(file);
-    out.deleteFile();
-    juce::FileOutputStream stream(out);
-    ASSERT_TRUE(stream.openedOk()) << out.getFullPathName();
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(sheet, stream));
+    EXPECT_TRUE(test::writePicture(sheet, file)) << file;
 }
 
 TEST(XYPadPictures, ViewsAtTheClosestAndWidestZoom)
