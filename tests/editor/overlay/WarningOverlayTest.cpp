@@ -4,6 +4,7 @@
 #include "editor/kit/Factory.h"
 #include "editor/kit/OverlaysVisibilityStateBundle.h"
 
+#include "support/MessageLoop.h"
 #include "support/PictureFile.h"
 #include "support/ProcessorRig.h"
 
@@ -73,8 +74,7 @@ TEST_F(Overlay, FollowsAPrepareOnAHostThreadOnlyOnTheMessageThread)
         std::thread host([&] { processor.prepareToPlay(s.rate, 480); });
         host.join();
         EXPECT_EQ(overlay.isVisible(), !s.shown) << s.rate << ": unchanged until the message loop runs";
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
-        EXPECT_EQ(overlay.isVisible(), s.shown) << s.rate;
+        EXPECT_TRUE(test::runMessageLoopUntil([&] { return overlay.isVisible() == s.shown; })) << s.rate;
     }
     EXPECT_EQ(log.changes, (std::vector<bool>{false, true}));
     EXPECT_FALSE(log.offMessageThread);
