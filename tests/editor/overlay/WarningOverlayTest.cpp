@@ -128,7 +128,7 @@ TEST(VersionNumber, SitsInTheTopRightCornerWithItsLabelHidden)
     EXPECT_TRUE(label.isVisible());
 }
 
-// The overlay over a panel-dark backdrop, and the version label as a press shows it.
+// The overlay over the panel, with the version label as a press shows it underneath.
 TEST(WarningOverlay, Picture)
 {
     juce::Component panel;
@@ -140,19 +140,7 @@ TEST(WarningOverlay, Picture)
     panel.addChildComponent(overlay);
     visible.set(true);
     held.set(true);
-    struct Backdrop : juce::Component {
-        void paint(juce::Graphics& g) override
-        {
-            g.fillAll(juce::Colour(24, 27, 30));
-            g.setColour(juce::Colour(60, 200, 190));
-            for (int x = 20; x < getWidth(); x += 120)
-                g.drawEllipse(float(x), 150.0f, 80.0f, 80.0f, 3.0f); // stand-ins for the knobs
-        }
-    } backdrop;
-    backdrop.setBounds(panel.getLocalBounds());
-    panel.addAndMakeVisible(backdrop);
-    backdrop.toBack();
-    EXPECT_TRUE(test::writePicture(test::paintOnto(panel, juce::Colours::black, 2.0f), "overlay.png"));
+    EXPECT_TRUE(test::writePicture(test::paintOnPanel(panel, 2.0f), "overlay.png"));
 }
 
 } // namespace
