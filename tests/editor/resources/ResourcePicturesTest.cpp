@@ -4,6 +4,7 @@
 // their own pictures; this one is for judging the art.
 #include "BinaryData.h"
 #include "PanelBackground.h"
+#include "support/PictureFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,11 +38,7 @@ juce::Font latoMedium(float height)
 
 bool writePng(const juce::Image& image, const char* name)
 {
-    const auto file = juce::File(HALVOX_PICTURE_DIR).getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out);
+    return halvox::test::writePicture(image, name);
 }
 
 // Clears the pixels of a knob's lights outside the lit sector (angles clockwise from the top).
