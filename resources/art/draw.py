@@ -138,27 +138,21 @@ def cap_radius(size):
 # Linear sliders: the lights are a bar over the groove of the panel; the bar spans the
 # thumb's travel (the widgets inset the travel by a quarter of the thumb image's width).
 
-def track_h(w, h, inset):
-    y = h / 2
+def track(w, h, inset, vertical=False):
+    """A lit bar with a soft glow along the image's long side, inset at both ends."""
     bar = 6.0
-    defs = (f'<filter id="g" x="-5%" y="-100%" width="110%" height="300%">'
-            f'<feGaussianBlur stdDeviation="2.2"/></filter>')
-    body = (f'<rect x="{inset}" y="{y - bar * 0.9:.2f}" width="{w - 2 * inset}" height="{bar * 1.8:.2f}" '
-            f'rx="{bar * 0.9:.2f}" fill="{ACCENT}" fill-opacity="0.45" filter="url(#g)"/>'
-            f'<rect x="{inset}" y="{y - bar / 2:.2f}" width="{w - 2 * inset}" height="{bar}" '
-            f'rx="{bar / 2:.2f}" fill="{ACCENT}"/>')
-    return svg(w, h, body, defs=defs)
+    length = (h if vertical else w) - 2 * inset
+    across = (w if vertical else h) / 2
 
+    def rect(thickness, extra):
+        box = (across - thickness / 2, inset, thickness, length) if vertical else (inset, across - thickness / 2, length, thickness)
+        return (f'<rect x="{box[0]:.2f}" y="{box[1]:.2f}" width="{box[2]:.2f}" height="{box[3]:.2f}" '
+                f'rx="{thickness / 2:.2f}" {extra}/>')
 
-def track_v(w, h, inset):
-    x = w / 2
-    bar = 6.0
-    defs = (f'<filter id="g" x="-100%" y="-5%" width="300%" height="110%">'
-            f'<feGaussianBlur stdDeviation="2.2"/></filter>')
-    body = (f'<rect x="{x - bar * 0.9:.2f}" y="{inset}" width="{bar * 1.8:.2f}" height="{h - 2 * inset}" '
-            f'rx="{bar * 0.9:.2f}" fill="{ACCENT}" fill-opacity="0.45" filter="url(#g)"/>'
-            f'<rect x="{x - bar / 2:.2f}" y="{inset}" width="{bar}" height="{h - 2 * inset}" '
-            f'rx="{bar / 2:.2f}" fill="{ACCENT}"/>')
+    spread = 'x="-100%" y="-5%" width="300%" height="110%"' if vertical else 'x="-5%" y="-100%" width="110%" height="300%"'
+    defs = f'<filter id="g" {spread}><feGaussianBlur stdDeviation="2.2"/></filter>'
+    body = (rect(bar * 1.8, f'fill="{ACCENT}" fill-opacity="0.45" filter="url(#g)"')
+            + rect(bar, f'fill="{ACCENT}"'))
     return svg(w, h, body, defs=defs)
 
 
@@ -215,16 +209,29 @@ def combo_tick(w, h):
     return svg(w, h, body)
 
 
+def light_body(w, h, on):
+    """The head-tracking light: a pill with an LED and a word. The panel carries it unlit
+    ("OFFLINE"); the lit image covers it whole ("CONNECTED")."""
+    m = h / 2
+    pill = (f'<rect x="1.5" y="3.5" width="{w - 3}" height="{h - 7}" rx="{(h - 7) / 2}" fill="#0d1113" '
+            f'stroke="{ACCENT_DIM if on else "#262f34"}" stroke-width="1.5"/>')
+    if on:
+        led = (f'<circle cx="17" cy="{m}" r="8" fill="{ACCENT}" fill-opacity="0.7" filter="url(#glow)"/>'
+               f'<circle cx="17" cy="{m}" r="5" fill="{ACCENT}"/>'
+               f'<circle cx="15.8" cy="{m - 1.3}" r="1.8" fill="#e9fffc"/>')
+        word = text(82, m + 6, "CONNECTED", 16, fill=ACCENT, weight=700, spacing=1.2)
+    else:
+        led = f'<circle cx="17" cy="{m}" r="5" fill="#283236" stroke="#0b0e10" stroke-width="1.2"/>'
+        word = text(82, m + 6, "OFFLINE", 16, fill=FAINT, weight=700, spacing=1.2)
+    return pill + led + word
+
+
+GLOW_FILTER = ('<filter id="glow" x="-100%" y="-100%" width="300%" height="300%">'
+               '<feGaussianBlur stdDeviation="3"/></filter>')
+
+
 def connection_light(w=144, h=48):
-    """Lit state of the head-tracking light: the LED and its caption in the accent colour.
-    The unlit LED and a grey caption lie at the same place on the panel."""
-    defs = ('<filter id="g" x="-100%" y="-100%" width="300%" height="300%">'
-            '<feGaussianBlur stdDeviation="3"/></filter>')
-    body = (f'<circle cx="14" cy="{h / 2}" r="8" fill="{ACCENT}" fill-opacity="0.8" filter="url(#g)"/>'
-            f'<circle cx="14" cy="{h / 2}" r="5.5" fill="{ACCENT}"/>'
-            f'<circle cx="12.5" cy="{h / 2 - 1.5}" r="2" fill="#e9fffc"/>'
-            + text(30, h / 2 + 6, "TRACKING", 17, fill=ACCENT, anchor="start", weight=600, spacing=1.4))
-    return svg(w, h, body, defs=defs)
+    return svg(w, h, light_body(w, h, True), defs=GLOW_FILTER)
 
 
 def transparent(w=8, h=8):
@@ -264,11 +271,11 @@ def pad_background(half):
         r = m * px
         parts.append(f'<circle cx="{c}" cy="{c}" r="{r:.2f}" fill="none" stroke="#2c4a4c" stroke-width="1.5"/>')
         lx, ly = polar(c, c, r, 45)
-        parts.append(text(f"{lx + 4:.1f}", f"{ly - 4:.1f}", f"{m:g} m", 15, fill="#5f8c8c", anchor="start",
-                          weight=500, spacing=0.4))
+        parts.append(text(f"{lx + 4:.1f}", f"{ly - 4:.1f}", f"{m:g} m", 17, fill="#6f9fa0", anchor="start",
+                          weight=600, spacing=0.4))
     parts.append(f'<line x1="{c}" y1="0" x2="{c}" y2="{s}" stroke="#2f3b40" stroke-width="1.5"/>')
     parts.append(f'<line x1="0" y1="{c}" x2="{s}" y2="{c}" stroke="#2f3b40" stroke-width="1.5"/>')
-    parts.append(text(s - 10, s - 12, f"\u00b1{half} m", 18, fill="#7fa6a6", anchor="end", weight=600, spacing=0.6))
+    parts.append(text(s - 10, s - 12, f"\u00b1{half} m", 20, fill="#8fb8b8", anchor="end", weight=600, spacing=0.6))
     parts.append(f'<rect x="1" y="1" width="{s - 2}" height="{s - 2}" fill="none" stroke="#2b3439" stroke-width="2"/>')
     defs = ('<radialGradient id="vig" cx="0.5" cy="0.5" r="0.72">'
             '<stop offset="0.55" stop-color="#000" stop-opacity="0"/>'
@@ -276,39 +283,55 @@ def pad_background(half):
     return svg(s, s, "".join(parts), defs=defs)
 
 
-HEAD_FILL = "#3d4a50"
-HEAD_EDGE = "#8aa0a6"
+HEAD_FILL = "#43525a"
+HEAD_EDGE = "#a3b8be"
+BODY_FILL = "#2a353b"
+BODY_EDGE = "#5f7379"
+AXIS_LABEL = "#6a8a90"
+
+
+def axis_labels(top, bottom, left, right):
+    """Direction words at the middle of the pad's edges (left and right just above the axis)."""
+    s = PAD
+    c = s / 2
+    m = 12
+    return (text(c, m + 14, top, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
+            + text(c, s - m - 2, bottom, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
+            + text(m, c - 9, left, 16, fill=AXIS_LABEL, anchor="start", weight=700, spacing=1.6)
+            + text(s - m, c - 9, right, 16, fill=AXIS_LABEL, anchor="end", weight=700, spacing=1.6))
+
+
+def figure(parts_body, parts_head):
+    c = PAD / 2
+    return (f'<g transform="translate({c} {c})">'
+            f'<g fill="{BODY_FILL}" stroke="{BODY_EDGE}" stroke-width="2" stroke-linejoin="round">{parts_body}</g>'
+            f'<g fill="{HEAD_FILL}" stroke="{HEAD_EDGE}" stroke-width="2.2" stroke-linejoin="round">{parts_head}</g></g>')
 
 
 def head_top():
-    c = PAD / 2
-    body = (f'<g stroke="{HEAD_EDGE}" stroke-width="2" fill="{HEAD_FILL}" fill-opacity="0.9">'
-            f'<ellipse cx="{c - 17}" cy="{c + 1}" rx="5" ry="8"/>'
-            f'<ellipse cx="{c + 17}" cy="{c + 1}" rx="5" ry="8"/>'
-            f'<path d="M {c - 4.5} {c - 17} L {c} {c - 25} L {c + 4.5} {c - 17} Z"/>'
-            f'<ellipse cx="{c}" cy="{c}" rx="15" ry="18"/></g>')
-    return svg(PAD, PAD, body)
+    """The listener from above, facing up (the front): shoulders, head, ears and nose."""
+    body = '<ellipse cx="0" cy="4" rx="40" ry="13"/>'
+    head = ('<ellipse cx="-19.5" cy="0" rx="4.5" ry="8"/><ellipse cx="19.5" cy="0" rx="4.5" ry="8"/>'
+            '<path d="M -5.5 -20 L 0 -28 L 5.5 -20 Z"/>'
+            '<ellipse cx="0" cy="0" rx="18" ry="21"/>')
+    return svg(PAD, PAD, figure(body, head) + axis_labels("FRONT", "BACK", "L", "R"))
 
 
 def head_side():
-    c = PAD / 2
-    # Seen from the right: the face looks to the right (front, +z), the top is up (+y).
-    body = (f'<g stroke="{HEAD_EDGE}" stroke-width="2" fill="{HEAD_FILL}" fill-opacity="0.9">'
-            f'<path d="M {c - 14} {c + 20} C {c - 20} {c + 4}, {c - 18} {c - 18}, {c} {c - 19} '
-            f'C {c + 14} {c - 19}, {c + 17} {c - 8}, {c + 16} {c - 2} L {c + 20} {c + 5} '
-            f'L {c + 16} {c + 7} L {c + 15} {c + 14} C {c + 10} {c + 16}, {c + 4} {c + 16}, {c + 2} {c + 20} Z"/>'
-            f'<ellipse cx="{c - 2}" cy="{c + 1}" rx="4" ry="6.5"/></g>')
-    return svg(PAD, PAD, body)
+    """The listener seen from the right, facing right (the front), top up."""
+    body = ('<path d="M -30 46 C -30 34, -18 28, -8 27 L -8 18 L 8 18 L 8 27 C 18 28, 28 34, 30 46 Z"/>')
+    head = ('<path d="M -10 22 C -24 12, -24 -24, 0 -25 C 17 -25, 22 -13, 21 -5 L 26 4 L 21 6 L 21 10 '
+            'L 19 11 L 20 15 C 16 19, 10 17, 7 19 L 7 24 Z"/>'
+            '<path d="M -1 -7 C 6 -7, 6 7, -1 7" fill="none" stroke-width="2.4" stroke-linecap="round"/>')
+    return svg(PAD, PAD, figure(body, head) + axis_labels("UP", "DOWN", "BACK", "FRONT"))
 
 
 def head_back():
-    c = PAD / 2
-    body = (f'<g stroke="{HEAD_EDGE}" stroke-width="2" fill="{HEAD_FILL}" fill-opacity="0.9">'
-            f'<ellipse cx="{c - 16}" cy="{c + 1}" rx="4.5" ry="7.5"/>'
-            f'<ellipse cx="{c + 16}" cy="{c + 1}" rx="4.5" ry="7.5"/>'
-            f'<path d="M {c - 7} {c + 14} L {c - 7} {c + 22} L {c + 7} {c + 22} L {c + 7} {c + 14} Z"/>'
-            f'<ellipse cx="{c}" cy="{c - 1}" rx="15" ry="18"/></g>')
-    return svg(PAD, PAD, body)
+    """The listener from behind, top up: shoulders, neck, head and ears."""
+    body = ('<path d="M -40 46 C -40 32, -26 27, -10 26 L -8 18 L 8 18 L 10 26 C 26 27, 40 32, 40 46 Z"/>')
+    head = ('<ellipse cx="-18.5" cy="1" rx="4.5" ry="8"/><ellipse cx="18.5" cy="1" rx="4.5" ry="8"/>'
+            '<ellipse cx="0" cy="-2" rx="17.5" ry="22"/>')
+    return svg(PAD, PAD, figure(body, head) + axis_labels("UP", "DOWN", "L", "R"))
 
 
 # ---------------------------------------------------------------------------------------
@@ -385,9 +408,20 @@ def panel_background():
         d0, d1 = SWEEP_GAIN if k["kind"] == "gain" else SWEEP_PLAIN
         p.append(f'<path d="{arc_path(cx, cy, r, d0, d1)}" fill="none" stroke="{RING_UNLIT}" '
                  f'stroke-width="{sw + 1.2:.2f}"/>')
-        if k["kind"] == "centred":
-            tx, ty = polar(cx, cy, r + sw * 0.5 + 2.5, 0)
-            p.append(f'<circle cx="{tx:.2f}" cy="{ty:.2f}" r="1.8" fill="{FAINT}"/>')
+        # Marks just outside the ring: both ends, the centre of a centred knob and 0 dB of
+        # a gain knob (-96 to +24 dB), so a value reads against them at a glance.
+        out_r = r + sw / 2 + (4.5 if size >= 144 else 3.0)
+        dot = 2.2 if size >= 144 else 1.6
+        for a in (d0, d1):
+            tx, ty = polar(cx, cy, out_r, a)
+            p.append(f'<circle cx="{tx:.2f}" cy="{ty:.2f}" r="{dot}" fill="{FAINT}"/>')
+        mark = {"centred": 0.5, "gain": 96.0 / 120.0}.get(k["kind"])
+        if mark is not None:
+            a = d0 + (d1 - d0) * mark
+            x0, y0 = polar(cx, cy, out_r - 1.5, a)
+            x1, y1 = polar(cx, cy, out_r + (5 if size >= 144 else 3.5), a)
+            p.append(f'<line x1="{x0:.2f}" y1="{y0:.2f}" x2="{x1:.2f}" y2="{y1:.2f}" stroke="{CAPTION}" '
+                     f'stroke-width="{2.2 if size >= 144 else 1.8}" stroke-linecap="round"/>')
         cr = cap_radius(size)
         p.append(f'<circle cx="{cx}" cy="{cy + 2}" r="{cr:.2f}" fill="#000" fill-opacity="0.55" filter="url(#shadow)"/>')
         p.append(f'<circle cx="{cx}" cy="{cy}" r="{cr:.2f}" fill="url(#cap)" stroke="#0c0f11" stroke-width="1.6"/>')
@@ -431,8 +465,7 @@ def panel_background():
 
     # The unlit head-tracking light under the lit image.
     lx, ly, lw, lh = (v * S for v in layout.CONNECTION_LIGHT)
-    p.append(f'<circle cx="{lx + 14}" cy="{ly + lh / 2}" r="5.5" fill="#263034" stroke="#0b0e10" stroke-width="1.5"/>')
-    p.append(text(lx + 30, ly + lh / 2 + 6, "TRACKING", 17, fill=FAINT, anchor="start", weight=600, spacing=1.4))
+    p.append(f'<g transform="translate({lx} {ly})">{light_body(lw, lh, False)}</g>')
 
     # The pad's view buttons in their off state (the lit image covers the selected one).
     for kind, rect in layout.VIEW_BUTTONS:
@@ -500,10 +533,10 @@ def images():
         out[n] = transparent()
     out["ComboBoxTick24px"] = combo_tick(24, 36)
     out["ComboBoxTick36px"] = combo_tick(36, 48)
-    out["sliderA_hoz_lights"] = track_h(516, 36, 12)
-    out["slider_lights"] = track_h(516, 36, 12)
-    out["sliderA_vrt_lights"] = track_v(36, 516, 12)
-    out["sliderD_lights"] = track_h(216, 36, 8)
+    out["sliderA_hoz_lights"] = track(516, 36, 12)
+    out["slider_lights"] = track(516, 36, 12)
+    out["sliderA_vrt_lights"] = track(36, 516, 12, vertical=True)
+    out["sliderD_lights"] = track(216, 36, 8)
     out["sliderA_indicator"] = thumb(48)
     out["sliderD_indicator"] = thumb(36)
     out["knobA_indicator"] = knob_indicator(144)

@@ -77,8 +77,8 @@ CAPTIONS = [
     # Source controls
     {"text": "AZ SCALE", "at": (390, 61)},
     {"text": "OCCLUSION", "at": (375, 101)},
-    {"text": "WIDTH", "at": (375, 176)},
-    {"text": "DIRECT", "at": (375, 248)},
+    {"text": "STEREO WIDTH", "at": (375, 176)},
+    {"text": "DIRECT LEVEL", "at": (375, 248)},
     {"text": "DIST SCALE", "at": (390, 367)},
     # Room and reverb
     {"text": "REVERB", "at": (733, 30), "anchor": "end"},
@@ -89,7 +89,7 @@ CAPTIONS = [
     {"text": "LEVEL", "at": (754, 148)},
     # Reflections
     {"text": "ON", "at": (733, 210), "anchor": "end"},
-    {"text": "REAL-TIME ROOM", "at": (459, 235), "anchor": "start"},
+    {"text": "REAL-TIME AURALIZATION", "at": (459, 235), "anchor": "start"},
     {"text": "LEFT", "at": (486, 260)},
     {"text": "FRONT", "at": (540, 260)},
     {"text": "RIGHT", "at": (594, 260)},

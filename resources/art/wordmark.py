@@ -13,34 +13,49 @@ LATO = "/usr/share/fonts/truetype/lato/"
 ACCENT = "#51e8d8"
 
 
-def _run(font_file, s, x, baseline, size, tracking=0.0):
-    """Outline path of the text s, starting at x on the baseline, at the given size."""
+def _run(font_file, s, x, baseline, size, tracking=0.0, sx=1.0, sy=1.0):
+    """Outline path of the text s, starting at x on the baseline, at the given size, laid out
+    in design units and then scaled by (sx, sy) into the drawing's view box."""
     font = TTFont(font_file)
     glyphs = font.getGlyphSet()
     cmap = font.getBestCmap()
-    upm = font["head"].unitsPerEm
-    scale = size / upm
+    scale = size / font["head"].unitsPerEm
     pen = SVGPathPen(glyphs, lambda v: f"{v:.2f}".rstrip("0").rstrip("."))
     pos = x
     for ch in s:
         name = cmap[ord(ch)]
-        tp = TransformPen(pen, (scale, 0, 0, -scale, pos, baseline))
-        glyphs[name].draw(tp)
+        glyphs[name].draw(TransformPen(pen, (scale * sx, 0, 0, -scale * sy, pos * sx, baseline * sy)))
         pos += glyphs[name].width * scale + tracking
     return pen.getCommands(), pos - tracking
 
 
+# The panel shows the 133 x 22 drawing stretched into 78 x 24 pixels, so the wordmark is laid
+# out in those pixels and widened into the view box: it then appears in its true proportions.
+SHOWN_W, SHOWN_H = 78.0, 24.0
+VIEW_W, VIEW_H = 133.0, 22.0
+
+
+def _wordmark(size, sx=1.0, sy=1.0):
+    gap = size * 0.3
+    base = SHOWN_H / 2 + 0.36 * size  # caps centred in the strip
+    a, x = _run(LATO + "Lato-Black.ttf", "HALVOX", 0.0, base, size, 0.06 * size, sx, sy)
+    b, x = _run(LATO + "Lato-Light.ttf", "KORVO", x + gap, base, size, 0.06 * size, sx, sy)
+    c, x = _run(LATO + "Lato-Black.ttf", "2", x + gap, base, size, 0.0, sx, sy)
+    return (a, b, c), x
+
+
 def logo():
-    """133 x 22: "HALVOX" in bold, "KORVO" light, and a lit "2"."""
-    size = 13.6
-    baseline = 16.5
-    a, x = _run(LATO + "Lato-Black.ttf", "HALVOX", 1.0, baseline, size, tracking=0.7)
-    b, x = _run(LATO + "Lato-Light.ttf", "KORVO", x + 4.5, baseline, size, tracking=0.7)
-    c, x = _run(LATO + "Lato-Black.ttf", "2", x + 4.0, baseline, size)
-    assert x <= 132.5, x
+    """133 x 22: "HALVOX" in black weight, "KORVO" light and a lit "2", filling 76 of the 78
+    shown pixels."""
+    _, width = _wordmark(1.0)
+    size = 76.0 / width
+    (a, b, c), _ = _wordmark(size, VIEW_W / SHOWN_W, VIEW_H / SHOWN_H)
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<svg xmlns="http://www.w3.org/2000/svg" width="133" height="22" viewBox="0 0 133 22">\n'
             '<title>Halvox Korvo 2</title>\n'
+            # JUCE fits a drawing by the extent of its shapes, not by its view box: an
+            # invisible rectangle over the whole box keeps the wordmark where it is drawn.
+            '<rect x="0" y="0" width="133" height="22" fill="#000000" fill-opacity="0"/>\n'
             f'<path fill="#ffffff" d="{a}"/>\n'
             f'<path fill="#ffffff" d="{b}"/>\n'
             f'<path fill="{ACCENT}" d="{c}"/>\n'

@@ -291,6 +291,9 @@ TEST(EmbeddedResources, LogoIsA133By22DrawingThatFillsItsBox)
     auto* composite = dynamic_cast<juce::DrawableComposite*>(drawable.get());
     ASSERT_NE(composite, nullptr);
     EXPECT_EQ(composite->getContentArea(), juce::Rectangle<float>(0.0f, 0.0f, 133.0f, 22.0f));
+    // Drawing within a box fits the extent of the shapes: it must be the whole view box, or
+    // the wordmark would be stretched by how far its letters reach.
+    EXPECT_EQ(drawable->getDrawableBounds(), juce::Rectangle<float>(0.0f, 0.0f, 133.0f, 22.0f));
 
     // Drawn as the panel draws it (78 x 24, stretched), the wordmark reaches across most of
     // the box: it is drawn as outlines, so no font is needed for it to appear.
