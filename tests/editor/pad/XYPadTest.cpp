@@ -1,6 +1,7 @@
 #include "editor/pad/XYPad.h"
 #include "editor/pad/XyzToggleButtons.h"
 #include "support/MouseEvents.h"
+#include "support/Painting.h"
 
 #include <gtest/gtest.h>
 
@@ -637,15 +638,6 @@ TEST(XYPad, WallsBeyondATenthOfAMetreGetALineAtTheirDistance)
     EXPECT_NEAR(p.canvas.getWallPosition(XYCanvas::frontWall), 129 - 3 * canvasSide / 6, 1e-3f);
 }
 
-// The canvas alone, painted into a transparent image.
-juce::Image paintCanvas(XYCanvas& canvas)
-{
-    juce::Image image(juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
-    juce::Graphics g(image);
-    canvas.paintEntireComponent(g, false);
-    return image;
-}
-
 // The strongest alpha in a short column of pixels.
 int alphaAround(const juce::Image& image, int x, int y0, int y1)
 {
@@ -666,7 +658,7 @@ TEST(XYPad, GuidesShowFromThePressAndVanishOnTheSixthTickAfterTheRelease)
     const int mx = juce::roundToInt(marker.x);
     const int my = juce::roundToInt(marker.y);
     // The vertical guide, well away from the marker circle.
-    EXPECT_GT(alphaAround(paintCanvas(p.canvas), mx, my + 20, my + 30), 0);
+    EXPECT_GT(alphaAround(test::paintOf(p.canvas), mx, my + 20, my + 30), 0);
     p.drag(-5.0f, 3.0f);
     p.release(-5.0f, 3.0f);
     EXPECT_TRUE(p.canvas.isTimerRunning(XYCanvas::guideTimerId));
@@ -677,11 +669,11 @@ TEST(XYPad, GuidesShowFromThePressAndVanishOnTheSixthTickAfterTheRelease)
         EXPECT_GT(p.canvas.getGuideLevel(), 0.0f) << tick;
         EXPECT_TRUE(p.canvas.isTimerRunning(XYCanvas::guideTimerId)) << tick;
     }
-    EXPECT_GT(alphaAround(paintCanvas(p.canvas), x, my + 20, my + 30), 0);
+    EXPECT_GT(alphaAround(test::paintOf(p.canvas), x, my + 20, my + 30), 0);
     p.canvas.timerCallback(XYCanvas::guideTimerId);
     EXPECT_LE(p.canvas.getGuideLevel(), 0.0f);
     EXPECT_FALSE(p.canvas.isTimerRunning(XYCanvas::guideTimerId));
-    EXPECT_EQ(alphaAround(paintCanvas(p.canvas), x, my + 20, my + 30), 0);
+    EXPECT_EQ(alphaAround(test::paintOf(p.canvas), x, my + 20, my + 30), 0);
 }
 
 TEST(XYPad, RedCrossRunsThroughTheRefusedPoint)
@@ -689,7 +681,7 @@ TEST(XYPad, RedCrossRunsThroughTheRefusedPoint)
     Pad p;
     p.pad.setStereo(false);
     p.press(0.0f, 0.0f);
-    const auto image = paintCanvas(p.canvas);
+    const auto image = test::paintOf(p.canvas);
     const auto red = [&](int x, int y) {
         const auto c = image.getPixelAt(x, y);
         return c.getAlpha() > 100 && c.getRed() > 200 && c.getGreen() < 60;
