@@ -70,6 +70,14 @@ Family toggle(const char* title, juce::Rectangle<int> widget)
             highlighter<T>()};
 }
 
+// Five items: the proportion picks one.
+void selectItem(juce::Component& c, double p, bool enabled)
+{
+    auto& box = dynamic_cast<juce::ComboBox&>(c);
+    box.setSelectedItemIndex(juce::roundToInt(p * 4), juce::dontSendNotification);
+    box.setEnabled(enabled);
+}
+
 std::vector<Family> families()
 {
     return {
@@ -91,11 +99,7 @@ std::vector<Family> families()
              box->addItemList({"Direct Signal", "Reflections Only", "Medium Conference Hall", "Small Room", "Car"}, 1);
              return box;
          },
-         [](juce::Component& c, double p, bool enabled) {
-             auto& box = dynamic_cast<juce::ComboBox&>(c);
-             box.setSelectedItemIndex(juce::roundToInt(p * 4), juce::dontSendNotification);
-             box.setEnabled(enabled);
-         },
+         selectItem,
          highlighter<ComboBox36px>()},
         {"ComboBox24px", {828, 214, 114, 18}, {},
          [] {
@@ -103,11 +107,7 @@ std::vector<Family> families()
              box->addItemList({"Binaural (2CH)", "FOA YouTube (4CH)", "TOA ambiX (16CH)", "2.0 Stereo (2CH)", "7.1 SDDS"}, 1);
              return box;
          },
-         [](juce::Component& c, double p, bool enabled) {
-             auto& box = dynamic_cast<juce::ComboBox&>(c);
-             box.setSelectedItemIndex(juce::roundToInt(p * 4), juce::dontSendNotification);
-             box.setEnabled(enabled);
-         }},
+         selectItem},
         {"ConnectionState", {837, 154, 72, 24}, {}, [] { return std::make_unique<ConnectionState>(); },
          [](juce::Component& c, double p, bool enabled) {
              dynamic_cast<ConnectionState&>(c).setConnected(p >= 0.5);
