@@ -466,12 +466,14 @@ def panel_background():
     for t in layout.SWITCHES:
         x, y, w, h = (v * S for v in t)
         p.append(f'<g transform="translate({x} {y})">{switch_body(w, h, False)}</g>')
-    for c in layout.COMBOS:
+    for c, text_in in layout.COMBOS:
         x, y, w, h = (v * S for v in c)
         p.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="6" fill="#0d1113" stroke="#2c363b" stroke-width="1.5"/>')
-        ax, ay = x + w - 16, y + h / 2
-        p.append(f'<path d="M {ax - 6} {ay - 3} L {ax} {ay + 3} L {ax + 6} {ay - 3}" fill="none" stroke="{CAPTION}" '
-                 f'stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>')
+        ax, ay = x + text_in * S / 2 + 1, y + h / 2
+        d = 4.5 if h > 40 else 3.5
+        p.append(f'<path d="M {ax - d:.1f} {ay - d / 2:.1f} L {ax:.1f} {ay + d / 2:.1f} L {ax + d:.1f} {ay - d / 2:.1f}" '
+                 f'fill="none" stroke="{ACCENT}" stroke-opacity="0.8" stroke-width="2.2" stroke-linecap="round" '
+                 f'stroke-linejoin="round"/>')
 
     # The unlit head-tracking light under the lit image.
     lx, ly, lw, lh = (v * S for v in layout.CONNECTION_LIGHT)

@@ -47,7 +47,9 @@ VALUE_BOXES = [
 
 TOGGLES = [(435, 223, 18, 18), (832, 83, 18, 18), (832, 101, 18, 18), (832, 119, 18, 18)]
 SWITCHES = [(336, 18, 36, 18), (738, 18, 36, 18), (738, 198, 36, 18)]
-COMBOS = [(438, 96, 192, 24), (828, 214, 114, 18)]
+# Combo fields and where their text starts (half the popup tick's width in): the chevron sits
+# in that margin, so no item text runs over it.
+COMBOS = [((438, 96, 192, 24), 18), ((828, 214, 114, 18), 12)]
 CONNECTION_LIGHT = (837, 154, 72, 24)
 
 PAD = (71, 84, 258, 282)

@@ -6,34 +6,40 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 void setTypicalValues(halvox::HalvoxKorvoControl& panel)
 {
-    panel.azimuth.setValue(-40.0);
-    panel.elevation.setValue(20.0);
-    panel.distance.setValue(6.7);
-    panel.azimuthScale.setValue(1.5);
-    panel.distanceScale.setValue(0.6);
-    panel.occlusion.setValue(0.3);
-    panel.stereoWidth.setValue(60.0);
-    panel.directLevel.setValue(0.0);
-    panel.clarity.setValue(50.0);
-    panel.roomSize.setValue(80.0);
-    panel.reverbLowPass.setValue(12000.0);
-    panel.reverbHighPass.setValue(120.0);
-    panel.reverbLevel.setValue(-6.0);
-    panel.leftWall.setValue(11.0);
-    panel.frontWall.setValue(8.5);
-    panel.rightWall.setValue(10.5);
-    panel.topWall.setValue(5.5);
-    panel.backWall.setValue(8.0);
-    panel.bottomWall.setValue(1.8);
-    panel.reflectionLowPass.setValue(20000.0);
-    panel.reflectionHighPass.setValue(20.0);
-    panel.reflectionLevel.setValue(-3.5);
-    panel.masterGain.setValue(0.0);
-    panel.lfeGain.setValue(-96.0);
+    const std::pair<halvox::ISliderPresenter*, double> values[] = {
+        {&panel.azimuth, -40.0},
+        {&panel.elevation, 20.0},
+        {&panel.distance, 6.7},
+        {&panel.azimuthScale, 1.5},
+        {&panel.distanceScale, 0.6},
+        {&panel.occlusion, 0.3},
+        {&panel.stereoWidth, 60.0},
+        {&panel.directLevel, 0.0},
+        {&panel.clarity, 50.0},
+        {&panel.roomSize, 80.0},
+        {&panel.reverbLowPass, 12000.0},
+        {&panel.reverbHighPass, 120.0},
+        {&panel.reverbLevel, -6.0},
+        {&panel.leftWall, 11.0},
+        {&panel.frontWall, 8.5},
+        {&panel.rightWall, 10.5},
+        {&panel.topWall, 5.5},
+        {&panel.backWall, 8.0},
+        {&panel.bottomWall, 1.8},
+        {&panel.reflectionLowPass, 20000.0},
+        {&panel.reflectionHighPass, 20.0},
+        {&panel.reflectionLevel, -3.5},
+        {&panel.masterGain, 0.0},
+        {&panel.lfeGain, -96.0},
+    };
+    for (const auto& [presenter, value] : values)
+        presenter->setValue(value);
 
     panel.reverbToggle.setToggleState(true, juce::dontSendNotification);
     panel.reflectionsToggle.setToggleState(true, juce::dontSendNotification);
