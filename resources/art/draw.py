@@ -486,8 +486,8 @@ def panel_background():
 
     for cap in layout.CAPTIONS:
         x, y, s = cap["at"][0] * S, cap["at"][1] * S, cap["text"]
-        p.append(text(x, y, s, cap.get("size", 8.5) * S, fill=cap.get("fill", CAPTION), anchor=cap.get("anchor", "middle"),
-                      weight=cap.get("weight", 600), spacing=cap.get("spacing", 1.1)))
+        p.append(text(x, y, s, cap.get("size", 9.0) * S, fill=cap.get("fill", CAPTION), anchor=cap.get("anchor", "middle"),
+                      weight=cap.get("weight", 600), spacing=cap.get("spacing", 0.9)))
     return svg(W, H, "".join(p), defs=defs)
 
 

@@ -74,7 +74,7 @@ RULES = [
 CAPTIONS = [
     # Source position
     {"text": "AZIMUTH", "at": (193, 57), "anchor": "end"},
-    {"text": "ELEVATION", "at": (30, 226)},
+    {"text": "ELEVATION", "at": (30, 226), "spacing": 0.4},
     {"text": "DISTANCE", "at": (193, 399), "anchor": "end"},
     {"text": "XYZ", "at": (332, 30), "anchor": "end"},
     {"text": "POLAR", "at": (376, 30), "anchor": "start"},
@@ -110,7 +110,7 @@ CAPTIONS = [
     {"text": "BYPASS", "at": (855, 95), "anchor": "start"},
     {"text": "BASS BOOST", "at": (855, 113), "anchor": "start"},
     {"text": "PERFORMANCE", "at": (855, 131), "anchor": "start"},
-    {"text": "HEAD TRACKER", "at": (873, 151)},
+    {"text": "HEAD TRACKER", "at": (838, 151), "anchor": "start"},
     {"text": "FORMAT", "at": (830, 209), "anchor": "start"},
     {"text": "LFE", "at": (856, 260)},
     {"text": "CLARITY", "at": (916, 260)},
