@@ -114,7 +114,8 @@ TEST_P(Linear, LitTrackEndsAtTheThumb)
 
     for (double v : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         slider->setValue(v, juce::dontSendNotification);
-        const auto lit = litAlong(paintOf(*slider), c.horizontal);
+        const juce::Image image = paintOf(*slider);
+        const auto lit = litAlong(image, c.horizontal);
         const double thumb = thumbAt(v), centre = c.length / 2.0;
         // Lit from the start, or between the centre and the thumb; the track image is
         // drawn at its top (left) edge, 18 pixels across.
@@ -126,6 +127,8 @@ TEST_P(Linear, LitTrackEndsAtTheThumb)
         for (int i = 0; i < c.length; ++i) {
             if (i + 1 <= from - 0.5 || i >= to + 0.5) {
                 EXPECT_EQ(lit[size_t(i)], 0) << "value " << v << ", pixel " << i;
+                // Premultiplied: cleared means all four channels 0.
+                EXPECT_TRUE(test::isTransparentBlack(image, c.horizontal ? i : 9, c.horizontal ? 9 : i)) << i;
             } else if (i >= from + 0.5 && i + 1 <= to - 0.5) {
                 EXPECT_EQ(lit[size_t(i)], 18) << "value " << v << ", pixel " << i;
             }
