@@ -61,7 +61,7 @@ int smallestPowerOfTwoNotBelow(int n)
     if (n <= 0)
         return 0;
     int p = 1;
-    while (p < n)
+    while (p < n && p < HalvoxAudioProcessor::maxInternalBlockSize)
         p *= 2;
     return p;
 }
@@ -79,8 +79,9 @@ std::string getDataDirectory()
 
 int HalvoxAudioProcessor::internalBlockSize(int samplesPerBlock)
 {
+    // Bounded, so the doubling never overflows whatever block a host announces.
     int b = 1;
-    while (b <= samplesPerBlock)
+    while (b <= samplesPerBlock && b < maxInternalBlockSize)
         b *= 2;
     return b;
 }
@@ -124,6 +125,7 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
 
     addParameters({valueTreeState, *parameterIds, edition, *roomDictionary, wrapperType, *this, stateIds.tag},
                   parameterKeys);
+    bypassParameter = valueTreeState.getParameter(parameterIds->getBypassId());
     if (wrapperType != wrapperType_VST3)
         buildRoomPresets(roomPresets, edition, valueTreeState);
 
@@ -148,21 +150,28 @@ void HalvoxAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     const int blockSize = internalBlockSize(samplesPerBlock);
     const int inputs = getTotalNumInputChannels();
-    bypassCrossfader.prepare(sampleRate, samplesPerBlock, inputs, getTotalNumOutputChannels(), blockSize);
     setLatencySamples(blockSize);
     const PreparedConfig config{blockSize, sampleRate, inputs};
     try {
+        // Host blocks above B go through the cross-fader in pieces of B, so its lines never
+        // need more than 2 B whatever block the host announces.
+        bypassCrossfader.prepare(sampleRate, std::min(samplesPerBlock, blockSize), inputs,
+                                 getTotalNumOutputChannels(), blockSize);
         dataFolder = getDataDirectory();
         engineManager->prepare(std::uint64_t(blockSize), sampleRate, std::uint64_t(std::max(0, inputs)));
         lastGoodPrepare = config;
         engineReady.set(true);
     } catch (...) {
-        // An engine left from an earlier prepare may keep playing only if it has the
-        // block size (the latency just reported), rate and inputs of this one.
-        if (!(config == lastGoodPrepare)) {
+        // Nothing escapes into the host. An engine left from an earlier prepare may keep
+        // playing only if it has the block size (the latency just reported), rate and inputs
+        // of this one and the cross-fader's lines were made.
+        if (!(config == lastGoodPrepare) || !bypassCrossfader.isPrepared()) {
             engineManager->release();
             lastGoodPrepare = {};
         }
+        // Lines half made (an allocation that failed) are dropped: the output is then silent.
+        if (!bypassCrossfader.isPrepared())
+            bypassCrossfader.release();
         engineReady.set(false);
     }
 }

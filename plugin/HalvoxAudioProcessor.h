@@ -91,6 +91,8 @@ public:
     void setStateInformation(const void* data, int size) override;
     void numChannelsChanged() override;
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    // The plug-in's own "Bypass": hosts show it as their bypass instead of JUCE adding one.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
 
     // juce::AudioProcessorValueTreeState::Listener
     void parameterChanged(const juce::String& parameterId, float newValue) override;
@@ -117,7 +119,10 @@ public:
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::vector<ParameterKey>& getParameterKeys() const { return parameterKeys; }
 
-    // The internal block B for a host block: the smallest power of two above it.
+    // The largest internal block: longer host blocks go through in pieces of it.
+    static constexpr int maxInternalBlockSize = 32768;
+    // The internal block B for a host block: the smallest power of two above it, at most
+    // maxInternalBlockSize.
     static int internalBlockSize(int samplesPerBlock);
 
 protected:
@@ -167,6 +172,7 @@ private:
     ConcurrentListenerList<ProcessorListener> processorListeners;
     ConcurrentListenerList<IOListener> ioListeners;
     std::vector<ParameterKey> parameterKeys;
+    juce::AudioProcessorParameter* bypassParameter = nullptr; // owned by the value-tree state
     std::unique_ptr<juce::XmlElement> loadedState;
     CoordinateSynchronizer coordinateSynchronizer;
     ParameterDispatch parameterDispatch;
