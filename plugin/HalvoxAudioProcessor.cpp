@@ -126,6 +126,14 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
     addParameters({valueTreeState, *parameterIds, edition, *roomDictionary, wrapperType, *this, stateIds.tag},
                   parameterKeys);
     bypassParameter = valueTreeState.getParameter(parameterIds->getBypassId());
+    lastFiniteValues = std::vector<std::atomic<float>>(parameterKeys.size());
+    for (std::size_t i = 0; i < parameterKeys.size(); ++i) {
+        const auto* parameter = parameterKeys[i].parameter;
+        lastFiniteValues[i].store(parameter->convertFrom0to1(parameter->getValue()));
+    }
+    // Where the host left a parameter at a value that is not finite, the message thread puts
+    // the last finite one back within 100 ms, so the host and a saved state see that.
+    startTimer(100);
     if (wrapperType != wrapperType_VST3)
         buildRoomPresets(roomPresets, edition, valueTreeState);
 
@@ -141,6 +149,7 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
 
 HalvoxAudioProcessor::~HalvoxAudioProcessor()
 {
+    stopTimer();
     // The manager's worker may be building an engine from the parameter set, the clarity
     // holder, the data folder and the HRIR set: it goes before all of them.
     engineManager.reset();
@@ -261,6 +270,8 @@ const juce::String HalvoxAudioProcessor::getProgramName(int index)
 
 void HalvoxAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
+    // A state saved right after a non-finite value keeps the last finite one.
+    restoreNonFiniteParameters();
     std::unique_ptr<velk::IParameterSet::IReloadParameterSet> snapshot;
     parameterSet->createReloadParameterSet(snapshot);
     const int format = fromHostOutputFormat(snapshot->getOutputFormat().getFormat());
@@ -294,8 +305,38 @@ void HalvoxAudioProcessor::numChannelsChanged()
 
 void HalvoxAudioProcessor::parameterChanged(const juce::String& parameterId, float newValue)
 {
+    // May run on the audio thread: only atomics here; the dispatch ignores what is not finite.
+    if (const int index = parameterIndexOf(parameterId); index >= 0) {
+        if (std::isfinite(newValue))
+            lastFiniteValues[std::size_t(index)].store(newValue);
+        else
+            nonFiniteParameters.fetch_or(std::uint64_t(1) << index);
+    }
     parameterDispatch.dispatch(parameterId, newValue);
     notifyRefreshRequested(parameterId);
+}
+
+int HalvoxAudioProcessor::parameterIndexOf(const juce::String& parameterId) const
+{
+    for (std::size_t i = 0; i < parameterKeys.size() && i < lastFiniteValues.size(); ++i)
+        if (parameterKeys[i].parameter->paramID == parameterId)
+            return int(i);
+    return -1;
+}
+
+void HalvoxAudioProcessor::restoreNonFiniteParameters()
+{
+    std::uint64_t pending = nonFiniteParameters.exchange(0);
+    for (std::size_t i = 0; pending != 0; ++i, pending >>= 1) {
+        if ((pending & 1) == 0 || i >= parameterKeys.size())
+            continue;
+        auto& parameter = *parameterKeys[i].parameter;
+        if (std::isfinite(parameter.getValue()))
+            continue; // a finite value came in the meantime
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost(parameter.convertTo0to1(lastFiniteValues[i].load()));
+        parameter.endChangeGesture();
+    }
 }
 
 bool HalvoxAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

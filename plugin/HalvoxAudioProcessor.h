@@ -56,7 +56,8 @@ EngineParts createEngineParts();
 // The host-facing processor of one plug-in instance; owns the whole DSP side.
 class HalvoxAudioProcessor : public HalvoxAudioProcessorBase,
                              public juce::AudioProcessorValueTreeState::Listener,
-                             private IBlockRenderer {
+                             private IBlockRenderer,
+                             private juce::Timer {
 public:
     using RoomDictionary = tamb::IDictionary<velk::VirtualAcoustics::Type, int>;
 
@@ -138,6 +139,11 @@ protected:
 
 private:
     void renderBlock(juce::AudioBuffer<float>& buffer) override;
+    // Sets every host parameter that holds a value that is not finite back to its last finite
+    // value, telling the host. Not on the audio thread: it notifies the host.
+    void restoreNonFiniteParameters();
+    void timerCallback() override { restoreNonFiniteParameters(); }
+    int parameterIndexOf(const juce::String& parameterId) const;
 
     struct PreparedConfig {
         int blockSize = 0;
@@ -173,6 +179,10 @@ private:
     ConcurrentListenerList<IOListener> ioListeners;
     std::vector<ParameterKey> parameterKeys;
     juce::AudioProcessorParameter* bypassParameter = nullptr; // owned by the value-tree state
+    // Per host parameter (in parameterKeys order) its last finite value in real units, and the
+    // parameters that the host set to a value that is not finite since the last restore.
+    std::vector<std::atomic<float>> lastFiniteValues;
+    std::atomic<std::uint64_t> nonFiniteParameters{0};
     std::unique_ptr<juce::XmlElement> loadedState;
     CoordinateSynchronizer coordinateSynchronizer;
     ParameterDispatch parameterDispatch;
