@@ -106,6 +106,10 @@ void configurations(benchmark::internal::Benchmark* b)
                 b->Args({block, VirtualAcoustics::Cathedral, 0, performance, moving});
                 b->Args({block, VirtualAcoustics::SmallRoom, 1, performance, moving});
             }
+    // Direct Signal at the internal blocks of small host blocks: the whole head response is
+    // convolved, so these cost more partitions than B alone would suggest.
+    for (std::int64_t block : {2, 8, 64, 512})
+        b->Args({block, VirtualAcoustics::DirectSignal, 0, 0, 1});
 }
 
 BENCHMARK(binauralBlock)->Apply(configurations)->Unit(benchmark::kMicrosecond);

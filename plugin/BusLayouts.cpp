@@ -30,7 +30,9 @@ juce::AudioProcessor::BusesProperties HalvoxAudioProcessorBase::createBusesPrope
 {
     const auto host = getPluginHostType();
     juce::AudioChannelSet output;
-    if (host.isAbletonLive() || host.isFruityLoops() || host.isCubase() || host.isNuendo())
+    // Ardour widens a stereo track to a wider default and its panner then spreads the
+    // channels so that the master hears little of outputs 1 and 2: it starts stereo too.
+    if (host.isAbletonLive() || host.isFruityLoops() || host.isCubase() || host.isNuendo() || host.isArdour())
         output = juce::AudioChannelSet::stereo();
     else
         output = juce::AudioChannelSet::ambisonic(edition == 0 ? 3 : 1);

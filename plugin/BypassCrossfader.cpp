@@ -15,9 +15,10 @@ void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int input
     prepare(sampleRate, samplesPerBlock, inputs, outputs, blockSizeB, traits);
 }
 
-void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int inputs, int outputs, int blockSizeB,
+void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int inputs, int /*outputs*/, int blockSizeB,
                                HostTraits host)
 {
+    prepared = false;
     position = 1.0f;
     // A prepared size of 0 would leave no room for the current sample in a line of B.
     preparedBlockSize = std::max(1, samplesPerBlock);
@@ -26,7 +27,10 @@ void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int input
     channelCopy = inputs == 1 && host.copiesMonoInput;
 
     const std::size_t capacity = std::size_t(preparedBlockSize) + std::size_t(std::max(0, blockSizeB));
-    lines.resize(std::size_t(std::max({inputs, outputs, 0})));
+    // Dry lines for the input channels only; a mono input that the host copies to the
+    // second channel has its copy there as well.
+    const int dryChannels = channelCopy ? std::max(inputs, 2) : std::max(inputs, 0);
+    lines.resize(std::size_t(dryChannels));
     for (auto& line : lines) {
         if (line.capacity() == capacity && line.full())
             continue;
@@ -38,9 +42,14 @@ void BypassCrossfader::prepare(double sampleRate, int samplesPerBlock, int input
             fresh.push_back(line[i]);
         line.swap(fresh);
     }
+    prepared = true;
 }
 
-void BypassCrossfader::release() { lines = {}; }
+void BypassCrossfader::release()
+{
+    lines = {};
+    prepared = false;
+}
 
 void BypassCrossfader::process(juce::AudioBuffer<float>& buffer, bool bypass, IBlockRenderer& renderer)
 {
@@ -65,9 +74,10 @@ void BypassCrossfader::process(juce::AudioBuffer<float>& buffer, bool bypass, IB
 void BypassCrossfader::processPiece(juce::AudioBuffer<float>& buffer, bool bypass, IBlockRenderer& renderer)
 {
     const int frames = buffer.getNumSamples();
-    const int channels = std::min(buffer.getNumChannels(), int(lines.size()));
+    const int channels = buffer.getNumChannels();
+    const int dryChannels = std::min(channels, int(lines.size()));
 
-    for (int c = 0; c < channels; ++c) {
+    for (int c = 0; c < dryChannels; ++c) {
         const float* in = buffer.getReadPointer(c);
         auto& line = lines[std::size_t(c)];
         for (int s = 0; s < frames; ++s)
@@ -84,10 +94,12 @@ void BypassCrossfader::processPiece(juce::AudioBuffer<float>& buffer, bool bypas
     const int offset = std::max(0, preparedBlockSize - frames);
     float* const* out = buffer.getArrayOfWritePointers();
     for (int s = 0; s < frames; ++s) {
-        for (int c = 0; c < channels; ++c) {
+        for (int c = 0; c < dryChannels; ++c) {
             const float dry = lines[std::size_t(c)][std::size_t(s + offset)];
             out[c][s] = (1.0f - position) * dry + position * out[c][s];
         }
+        for (int c = dryChannels; c < channels; ++c)
+            out[c][s] = position > 0.0f ? position * out[c][s] : 0.0f;
         position = std::clamp(position + delta, 0.0f, 1.0f);
     }
 }

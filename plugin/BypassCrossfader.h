@@ -16,8 +16,10 @@ public:
     virtual void renderBlock(juce::AudioBuffer<float>& buffer) = 0;
 };
 
-// Keeps a dry copy of every host channel delayed by the engine latency B and mixes it
-// with the processed signal on a 50 ms linear ramp when bypass switches.
+// Keeps a dry copy of every input channel delayed by the engine latency B and mixes it
+// with the processed signal on a 50 ms linear ramp when bypass switches. Output-only
+// channels have no dry signal: whatever the host left in them is never played back, so
+// they fade to silence in bypass.
 class BypassCrossfader {
 public:
     struct HostTraits {
@@ -30,6 +32,8 @@ public:
     void prepare(double sampleRate, int samplesPerBlock, int inputs, int outputs, int blockSizeB, HostTraits host);
     // Drops the delay lines.
     void release();
+    // Whether the last prepare made its delay lines (false after release or a failed prepare).
+    bool isPrepared() const { return prepared; }
     // Audio thread; allocates nothing. A host block longer than the prepared one is taken
     // in pieces of the prepared length, so the dry lines always hold what the mix reads.
     void process(juce::AudioBuffer<float>& buffer, bool bypass, IBlockRenderer& renderer);
@@ -47,6 +51,7 @@ private:
     int preparedBlockSize = 0; // at least 1 once prepared, so that the dry delay is B
     bool channelCopy = false;
     bool hostIsLogic = false;
+    bool prepared = false;
 };
 
 } // namespace halvox

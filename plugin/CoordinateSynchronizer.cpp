@@ -37,7 +37,7 @@ void CoordinateSynchronizer::setMode(int m)
 
 void CoordinateSynchronizer::setX(float v)
 {
-    if (mode.load() != 1)
+    if (mode.load() != 1 || !std::isfinite(v))
         return;
     x = v;
     applyPosition();
@@ -45,7 +45,7 @@ void CoordinateSynchronizer::setX(float v)
 
 void CoordinateSynchronizer::setY(float v)
 {
-    if (mode.load() != 1)
+    if (mode.load() != 1 || !std::isfinite(v))
         return;
     y = v;
     applyPosition();
@@ -53,7 +53,7 @@ void CoordinateSynchronizer::setY(float v)
 
 void CoordinateSynchronizer::setZ(float v)
 {
-    if (mode.load() != 1)
+    if (mode.load() != 1 || !std::isfinite(v))
         return;
     z = v;
     applyPosition();
@@ -61,22 +61,21 @@ void CoordinateSynchronizer::setZ(float v)
 
 void CoordinateSynchronizer::setAzimuth(float v)
 {
-    if (mode.load() == 0)
+    if (mode.load() == 0 && std::isfinite(v))
         parameters->setAzimuth(v, false);
 }
 
 void CoordinateSynchronizer::setElevation(float v)
 {
-    if (mode.load() == 0)
+    if (mode.load() == 0 && std::isfinite(v))
         parameters->setElevation(v, false);
 }
 
 void CoordinateSynchronizer::setDistance(float v)
 {
-    if (mode.load() != 0)
+    if (mode.load() != 0 || !std::isfinite(v))
         return;
-    // NaN passes unchanged, as std::min would pass it.
-    parameters->setDistance(std::isnan(v) ? v : std::min(maximumDistance, v), false);
+    parameters->setDistance(std::min(maximumDistance, v), false);
 }
 
 } // namespace halvox

@@ -8,7 +8,8 @@ namespace halvox {
 
 // Keeps one source position out of the two host triples: in cartesian mode (1) X, Y and
 // Z are converted and written as azimuth, elevation and distance; in polar mode (0) the
-// polar values pass. The distance never exceeds 30 m. Fields are atomic because the
+// polar values pass. The distance never exceeds 30 m; a value that is not finite changes
+// nothing. Fields are atomic because the
 // editor reads the mode on the message thread while automation writes on others.
 class CoordinateSynchronizer {
 public:

@@ -61,7 +61,7 @@ int smallestPowerOfTwoNotBelow(int n)
     if (n <= 0)
         return 0;
     int p = 1;
-    while (p < n)
+    while (p < n && p < HalvoxAudioProcessor::maxInternalBlockSize)
         p *= 2;
     return p;
 }
@@ -79,8 +79,9 @@ std::string getDataDirectory()
 
 int HalvoxAudioProcessor::internalBlockSize(int samplesPerBlock)
 {
+    // Bounded, so the doubling never overflows whatever block a host announces.
     int b = 1;
-    while (b <= samplesPerBlock)
+    while (b <= samplesPerBlock && b < maxInternalBlockSize)
         b *= 2;
     return b;
 }
@@ -124,6 +125,15 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
 
     addParameters({valueTreeState, *parameterIds, edition, *roomDictionary, wrapperType, *this, stateIds.tag},
                   parameterKeys);
+    bypassParameter = valueTreeState.getParameter(parameterIds->getBypassId());
+    lastFiniteValues = std::vector<std::atomic<float>>(parameterKeys.size());
+    for (std::size_t i = 0; i < parameterKeys.size(); ++i) {
+        const auto* parameter = parameterKeys[i].parameter;
+        lastFiniteValues[i].store(parameter->convertFrom0to1(parameter->getValue()));
+    }
+    // Where the host left a parameter at a value that is not finite, the message thread puts
+    // the last finite one back within 100 ms, so the host and a saved state see that.
+    startTimer(100);
     if (wrapperType != wrapperType_VST3)
         buildRoomPresets(roomPresets, edition, valueTreeState);
 
@@ -139,6 +149,7 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
 
 HalvoxAudioProcessor::~HalvoxAudioProcessor()
 {
+    stopTimer();
     // The manager's worker may be building an engine from the parameter set, the clarity
     // holder, the data folder and the HRIR set: it goes before all of them.
     engineManager.reset();
@@ -148,21 +159,28 @@ void HalvoxAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     const int blockSize = internalBlockSize(samplesPerBlock);
     const int inputs = getTotalNumInputChannels();
-    bypassCrossfader.prepare(sampleRate, samplesPerBlock, inputs, getTotalNumOutputChannels(), blockSize);
     setLatencySamples(blockSize);
     const PreparedConfig config{blockSize, sampleRate, inputs};
     try {
+        // Host blocks above B go through the cross-fader in pieces of B, so its lines never
+        // need more than 2 B whatever block the host announces.
+        bypassCrossfader.prepare(sampleRate, std::min(samplesPerBlock, blockSize), inputs,
+                                 getTotalNumOutputChannels(), blockSize);
         dataFolder = getDataDirectory();
         engineManager->prepare(std::uint64_t(blockSize), sampleRate, std::uint64_t(std::max(0, inputs)));
         lastGoodPrepare = config;
         engineReady.set(true);
     } catch (...) {
-        // An engine left from an earlier prepare may keep playing only if it has the
-        // block size (the latency just reported), rate and inputs of this one.
-        if (!(config == lastGoodPrepare)) {
+        // Nothing escapes into the host. An engine left from an earlier prepare may keep
+        // playing only if it has the block size (the latency just reported), rate and inputs
+        // of this one and the cross-fader's lines were made.
+        if (!(config == lastGoodPrepare) || !bypassCrossfader.isPrepared()) {
             engineManager->release();
             lastGoodPrepare = {};
         }
+        // Lines half made (an allocation that failed) are dropped: the output is then silent.
+        if (!bypassCrossfader.isPrepared())
+            bypassCrossfader.release();
         engineReady.set(false);
     }
 }
@@ -252,6 +270,8 @@ const juce::String HalvoxAudioProcessor::getProgramName(int index)
 
 void HalvoxAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
+    // A state saved right after a non-finite value keeps the last finite one.
+    restoreNonFiniteParameters();
     std::unique_ptr<velk::IParameterSet::IReloadParameterSet> snapshot;
     parameterSet->createReloadParameterSet(snapshot);
     const int format = fromHostOutputFormat(snapshot->getOutputFormat().getFormat());
@@ -285,8 +305,38 @@ void HalvoxAudioProcessor::numChannelsChanged()
 
 void HalvoxAudioProcessor::parameterChanged(const juce::String& parameterId, float newValue)
 {
+    // May run on the audio thread: only atomics here; the dispatch ignores what is not finite.
+    if (const int index = parameterIndexOf(parameterId); index >= 0) {
+        if (std::isfinite(newValue))
+            lastFiniteValues[std::size_t(index)].store(newValue);
+        else
+            nonFiniteParameters.fetch_or(std::uint64_t(1) << index);
+    }
     parameterDispatch.dispatch(parameterId, newValue);
     notifyRefreshRequested(parameterId);
+}
+
+int HalvoxAudioProcessor::parameterIndexOf(const juce::String& parameterId) const
+{
+    for (std::size_t i = 0; i < parameterKeys.size() && i < lastFiniteValues.size(); ++i)
+        if (parameterKeys[i].parameter->paramID == parameterId)
+            return int(i);
+    return -1;
+}
+
+void HalvoxAudioProcessor::restoreNonFiniteParameters()
+{
+    std::uint64_t pending = nonFiniteParameters.exchange(0);
+    for (std::size_t i = 0; pending != 0; ++i, pending >>= 1) {
+        if ((pending & 1) == 0 || i >= parameterKeys.size())
+            continue;
+        auto& parameter = *parameterKeys[i].parameter;
+        if (std::isfinite(parameter.getValue()))
+            continue; // a finite value came in the meantime
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost(parameter.convertTo0to1(lastFiniteValues[i].load()));
+        parameter.endChangeGesture();
+    }
 }
 
 bool HalvoxAudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

@@ -56,7 +56,8 @@ EngineParts createEngineParts();
 // The host-facing processor of one plug-in instance; owns the whole DSP side.
 class HalvoxAudioProcessor : public HalvoxAudioProcessorBase,
                              public juce::AudioProcessorValueTreeState::Listener,
-                             private IBlockRenderer {
+                             private IBlockRenderer,
+                             private juce::Timer {
 public:
     using RoomDictionary = tamb::IDictionary<velk::VirtualAcoustics::Type, int>;
 
@@ -91,6 +92,8 @@ public:
     void setStateInformation(const void* data, int size) override;
     void numChannelsChanged() override;
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    // The plug-in's own "Bypass": hosts show it as their bypass instead of JUCE adding one.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
 
     // juce::AudioProcessorValueTreeState::Listener
     void parameterChanged(const juce::String& parameterId, float newValue) override;
@@ -117,7 +120,10 @@ public:
     juce::AudioProcessorValueTreeState& getValueTreeState() { return valueTreeState; }
     const std::vector<ParameterKey>& getParameterKeys() const { return parameterKeys; }
 
-    // The internal block B for a host block: the smallest power of two above it.
+    // The largest internal block: longer host blocks go through in pieces of it.
+    static constexpr int maxInternalBlockSize = 32768;
+    // The internal block B for a host block: the smallest power of two above it, at most
+    // maxInternalBlockSize.
     static int internalBlockSize(int samplesPerBlock);
 
 protected:
@@ -133,6 +139,11 @@ protected:
 
 private:
     void renderBlock(juce::AudioBuffer<float>& buffer) override;
+    // Sets every host parameter that holds a value that is not finite back to its last finite
+    // value, telling the host. Not on the audio thread: it notifies the host.
+    void restoreNonFiniteParameters();
+    void timerCallback() override { restoreNonFiniteParameters(); }
+    int parameterIndexOf(const juce::String& parameterId) const;
 
     struct PreparedConfig {
         int blockSize = 0;
@@ -167,6 +178,11 @@ private:
     ConcurrentListenerList<ProcessorListener> processorListeners;
     ConcurrentListenerList<IOListener> ioListeners;
     std::vector<ParameterKey> parameterKeys;
+    juce::AudioProcessorParameter* bypassParameter = nullptr; // owned by the value-tree state
+    // Per host parameter (in parameterKeys order) its last finite value in real units, and the
+    // parameters that the host set to a value that is not finite since the last restore.
+    std::vector<std::atomic<float>> lastFiniteValues;
+    std::atomic<std::uint64_t> nonFiniteParameters{0};
     std::unique_ptr<juce::XmlElement> loadedState;
     CoordinateSynchronizer coordinateSynchronizer;
     ParameterDispatch parameterDispatch;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace halvox {
 
 // One-pole smoothing of the linear master gain, one per input channel: y = a y + b g.
@@ -10,9 +12,11 @@ struct MasterGainSmoother {
 
     explicit MasterGainSmoother(float initialGain) : y(initialGain) {}
 
+    // A target that is not finite holds the gain where it is instead of latching in y.
     float next(float target)
     {
-        y = a * y + b * target;
+        if (std::isfinite(target))
+            y = a * y + b * target;
         return y;
     }
 };

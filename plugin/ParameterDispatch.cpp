@@ -36,6 +36,10 @@ void ParameterDispatch::setRoomFromChoice(float v)
 void ParameterDispatch::dispatch(const juce::String& id, float v)
 {
     ++dispatchCount;
+    // A host may automate NaN or infinity (JUCE's wrappers pass them on, on the audio thread):
+    // such a value changes nothing, so no smoother or filter downstream can latch it.
+    if (!std::isfinite(v))
+        return;
     auto& p = parameters;
 
     // The order is fixed: the first equal identifier wins. Each identifier is asked for at

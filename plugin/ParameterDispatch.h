@@ -22,8 +22,8 @@ public:
     ParameterDispatch(const ParameterIds& ids, int edition, const RoomDictionary& rooms, velk::IParameterSet& parameters,
                       boost::any& clarityHolder, CoordinateSynchronizer& synchronizer);
 
-    // value in real units, as the value-tree state passes it. An identifier of no row
-    // changes nothing.
+    // value in real units, as the value-tree state passes it. An identifier of no row, or a
+    // value that is not finite, changes nothing.
     void dispatch(const juce::String& id, float value);
 
     // How many dispatches ran on the calling thread so far (see setParameterReachingDispatch).

@@ -1,4 +1,5 @@
 #include "binaural/BinauralProcessor.h"
+#include "binaural/BinauralProcessorBuilder.h"
 
 #include "parameters/IParameterSet.h"
 
@@ -9,7 +10,6 @@
 namespace halvox::velk {
 
 namespace {
-constexpr std::uint64_t tailRamp = 15;
 constexpr int dividingRamp = 1;
 constexpr float occlusionDb = -0.24f;
 } // namespace
@@ -27,7 +27,7 @@ BinauralProcessor::BinauralProcessor(std::uint64_t b, bool performance, const IS
     held = MultichannelBuffer(ears, builder.getResponseBufferLength());
     idle = MultichannelBuffer(1, blockSize);
     builder.createRenderers(renderers);
-    ramps.create(ramp, responseLength, tailRamp, 1.0f, dividingRamp);
+    ramps.create(ramp, responseLength, responseTailRamp, 1.0f, dividingRamp);
 }
 
 void BinauralProcessor::process(const MultichannelBuffer& in, MultichannelBuffer& out)

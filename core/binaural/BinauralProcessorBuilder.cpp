@@ -55,12 +55,13 @@ std::uint64_t baseLength(VirtualAcoustics::Type type, std::uint64_t blockSize)
 } // namespace
 
 std::uint64_t responseLengthFor(float sampleRate, std::uint64_t blockSize,
-                                const IParameterSet::IReloadParameterSet& snapshot)
+                                const IParameterSet::IReloadParameterSet& snapshot, std::uint64_t directLength)
 {
     const std::uint64_t base =
         snapshot.isRealtimeAuralization() ? 8192 : baseLength(snapshot.getRoomType(), blockSize);
     const auto length = static_cast<std::uint64_t>(static_cast<float>(base) * (sampleRate / 44100.0f));
-    return std::max(length, blockSize);
+    const std::uint64_t direct = directLength > 0 ? directLength + responseTailRamp : 0;
+    return std::max({length, blockSize, direct});
 }
 
 BinauralProcessorBuilder::BinauralProcessorBuilder(float fs, std::uint64_t b, const ISpatialParameterSetView& v,
@@ -70,7 +71,7 @@ BinauralProcessorBuilder::BinauralProcessorBuilder(float fs, std::uint64_t b, co
                                                    std::unique_ptr<IConvolutionFactory> conv)
     : sampleRate(fs), blockSize(b), view(v), clarityHolder(clarity), hrir(set), snapshot(std::move(s)),
       components(std::move(c)), convolutionFactory(std::move(conv)),
-      responseLength(responseLengthFor(fs, b, *snapshot))
+      responseLength(responseLengthFor(fs, b, *snapshot, set.getHrirLength()))
 {
 }
 
@@ -111,8 +112,9 @@ void BinauralProcessorBuilder::createCrossFader(std::unique_ptr<ICrossFader>& ou
 void BinauralProcessorBuilder::createConvolutions(std::vector<std::unique_ptr<IConvolution>>& out) const
 {
     out.clear();
-    // Whole partitions only: the tail of L beyond P x B is not heard.
-    const std::uint64_t partitions = responseLength / blockSize;
+    // Enough partitions for the whole of L: the last one is partly zeros (or the response's
+    // faint tail beyond L), never a cut direct sound.
+    const std::uint64_t partitions = (responseLength + blockSize - 1) / blockSize;
     for (std::uint64_t i = 0; i < 2 * ears; ++i) {
         std::unique_ptr<IConvolution> c;
         convolutionFactory->create(c, sampleRate, blockSize, partitions, hrir.getUpsamplingFactor());

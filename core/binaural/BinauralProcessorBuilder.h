@@ -13,10 +13,15 @@ namespace halvox::velk {
 
 class IHrir;
 
+// The samples at the end of a rendered response that its tail taper shapes.
+inline constexpr std::uint64_t responseTailRamp = 15;
+
 // L for a room: the room's reflection window (8192 in real-time mode, B for "Direct Signal")
-// at the running rate, and never shorter than one block.
+// at the running rate, never shorter than one block, nor than the direct response (the HRIR
+// or the stereo pair, directLength samples) with the tail taper behind it, so that the
+// direct sound is heard whole at every block size.
 std::uint64_t responseLengthFor(float sampleRate, std::uint64_t blockSize,
-                                const IParameterSet::IReloadParameterSet& snapshot);
+                                const IParameterSet::IReloadParameterSet& snapshot, std::uint64_t directLength = 0);
 
 class BinauralProcessorBuilder : public IBinauralProcessorBuilder {
 public:

@@ -1,5 +1,7 @@
 #include "engine/EngineManager.h"
 
+#include "engine/XFadedEngine.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -8,13 +10,14 @@
 namespace halvox::velk {
 
 namespace {
-// Half an internal block in microseconds, at least 1.
+// Half an internal block in microseconds, at least 1 and at most the longest poll: a
+// prepare at a rate of 0 or 1 (which fails) must not leave changes waiting for days.
 std::int64_t halfBlockMicros(std::uint64_t blockSize, double sampleRate)
 {
     const double micros = 1'000'000.0 / sampleRate * static_cast<double>(blockSize) * 0.5;
     if (!(micros >= 1.0))
         return 1;
-    return static_cast<std::int64_t>(std::min(micros, 1e12));
+    return static_cast<std::int64_t>(std::min(micros, double(EngineManager::maxPollIntervalMicros)));
 }
 
 // More channels than any output format or accepted input layout has.
@@ -50,6 +53,7 @@ EngineManager::~EngineManager()
     wakeWorker.notify_all();
     worker.wait();
     current.store(nullptr);
+    retired.clear();
     factory.reset();
 }
 
@@ -64,6 +68,8 @@ void EngineManager::prepare(std::uint64_t b, double rate, std::uint64_t inputs)
     // The engine below is built from the values the set holds now, so a change raised
     // earlier (say, before the first prepare) needs no rebuild of its own.
     reloadRequested.store(false);
+    // Ends the wait the worker is in, which may have been timed by another interval.
+    ++prepares;
     wakeWorker.notify_all();
 
     std::unique_ptr<IEngine> engine;
@@ -79,6 +85,7 @@ void EngineManager::prepare(std::uint64_t b, double rate, std::uint64_t inputs)
         throw;
     }
     current.store(std::shared_ptr<IEngine>(std::move(engine)));
+    retired.clear();
     prepared.store(true);
 }
 
@@ -87,6 +94,7 @@ void EngineManager::release()
     std::lock_guard<std::mutex> lock(mutex);
     prepared.store(false);
     current.store(nullptr);
+    retired.clear();
 }
 
 void EngineManager::process(const MultichannelBuffer& input, MultichannelBuffer& output)
@@ -133,23 +141,55 @@ void EngineManager::work()
             wakeWorker.wait(lock, [this] { return !running.load() || pollIntervalMicros.load() > 0; });
             continue;
         }
+        dropRetired();
         if (reloadRequested.exchange(false) && prepared.load())
             rebuild();
-        wakeWorker.wait_for(lock, std::chrono::microseconds(interval), [this] { return !running.load(); });
+        const auto seen = prepares;
+        wakeWorker.wait_for(lock, std::chrono::microseconds(interval),
+                            [this, seen] { return !running.load() || prepares != seen; });
     }
 }
 
 void EngineManager::rebuild()
 {
+    // At most the playing pair and one engine waiting to be heard exist at any time: a new
+    // engine replaces a blend that has not played a block yet (hosts that stop calling
+    // process while changes go on), and waits while a blend is being heard, until its old
+    // engine is gone.
     std::shared_ptr<IEngine> playing = current.load();
+    std::shared_ptr<IEngine> from = playing;
+    auto* blend = dynamic_cast<XFadedEngine*>(playing.get());
+    bool replacesBlend = false;
+    if (blend != nullptr) {
+        if (std::shared_ptr<IEngine> old = blend->abandon()) {
+            from = std::move(old);
+            replacesBlend = true;
+        } else if (blend->isBlending()) {
+            reloadRequested.store(true); // one pending rebuild, from the values at its time
+            return;
+        }
+    }
     std::unique_ptr<IEngine> crossfaded;
     try {
-        factory->createCrossfaded(crossfaded, std::move(playing), blockSize, sampleRate, inputChannels);
+        factory->createCrossfaded(crossfaded, std::move(from), blockSize, sampleRate, inputChannels);
     } catch (...) {
         // The running engine stays; the worker keeps serving later changes.
+        if (replacesBlend)
+            blend->restore();
         return;
     }
     current.store(std::shared_ptr<IEngine>(std::move(crossfaded)));
+    if (replacesBlend) {
+        retired.push_back(std::move(playing));
+        dropRetired();
+    }
+}
+
+void EngineManager::dropRetired()
+{
+    // An engine taken out of service may still be in the audio thread's hands for one block;
+    // it is destroyed here once no one else holds it, never on the audio thread.
+    std::erase_if(retired, [](const std::shared_ptr<IEngine>& e) { return e.use_count() == 1; });
 }
 
 } // namespace halvox::velk

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace halvox::velk {
 
@@ -28,6 +29,9 @@ public:
 // reads the current engine with an atomic load and never takes the mutex.
 class EngineManager : public IEngineManager, public IParameterSet::ReloadListener {
 public:
+    // The worker polls at least this often (100 ms), whatever block size and rate it has.
+    static constexpr std::int64_t maxPollIntervalMicros = 100'000;
+
     EngineManager(std::unique_ptr<IEngineFactory> factory, IParameterSet& parameters);
     ~EngineManager() override;
 
@@ -48,6 +52,7 @@ public:
 private:
     void work();
     void rebuild();
+    void dropRetired();
 
     std::unique_ptr<IEngineFactory> factory;
     std::atomic<std::shared_ptr<IEngine>> current;
@@ -61,6 +66,8 @@ private:
     std::atomic<bool> running{true};
     std::mutex mutex;
     std::condition_variable wakeWorker; // waited on with the mutex
+    std::uint64_t prepares = 0;         // under the mutex
+    std::vector<std::shared_ptr<IEngine>> retired; // replaced, unheard blends; under the mutex
     std::future<void> worker;
     IParameterSet& parameters;
 };

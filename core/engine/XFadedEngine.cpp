@@ -1,5 +1,6 @@
 #include "engine/XFadedEngine.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace halvox::velk {
@@ -44,10 +45,49 @@ void XFadedEngine::dispose()
     old.reset();
 }
 
+std::shared_ptr<IEngine> XFadedEngine::abandon()
+{
+    int expected = unheard;
+    if (!phase.compare_exchange_strong(expected, abandoned))
+        return nullptr;
+    std::shared_ptr<IEngine> old = oldEngine.load();
+    if (!old)
+        phase.store(unheard);
+    return old;
+}
+
+void XFadedEngine::restore()
+{
+    int expected = abandoned;
+    phase.compare_exchange_strong(expected, unheard);
+}
+
+bool XFadedEngine::isBlending() const { return phase.load() == playing && oldEngine.load() != nullptr; }
+
 void XFadedEngine::process(const MultichannelBuffer& input, MultichannelBuffer& output)
 {
     if (!newEngine)
         return;
+
+    int current = phase.load();
+    if (current == unheard) {
+        // The first block decides: played from now on, or already given up by the worker.
+        if (phase.compare_exchange_strong(current, playing))
+            current = playing;
+    }
+    if (current == abandoned) {
+        // A block that took this engine just before the worker replaced it: the old engine
+        // alone, as the engine that replaces this one continues it.
+        std::shared_ptr<IEngine> old = oldEngine.load();
+        std::uint64_t written = 0;
+        if (old) {
+            old->process(input, output);
+            written = old->getNumOutputChannels();
+        }
+        for (std::uint64_t c = written; c < output.getNumChannels(); ++c)
+            std::fill(output.getChannel(c), output.getChannel(c) + output.getNumFrames(), 0.0f);
+        return;
+    }
 
     // The old engine reads the input before the new one and writes only its own block,
     // so input and output may be the same memory.

@@ -28,7 +28,18 @@ public:
     void process(const MultichannelBuffer& input, MultichannelBuffer& output) override;
     std::uint64_t getNumOutputChannels() const override;
 
+    // For the engine manager's worker, so that engines never pile up behind blends that no
+    // one hears. abandon: while the blend has not played a block, hands out the old engine
+    // and from then on plays it alone (empty when the blend started or has no old engine).
+    // restore: undoes an abandon (a rebuild that failed). isBlending: the blend has started
+    // and its disposal task has not dropped the old engine yet.
+    std::shared_ptr<IEngine> abandon();
+    void restore();
+    bool isBlending() const;
+
 private:
+    enum Phase : int { unheard, playing, abandoned };
+
     void dispose();
 
     std::atomic<std::shared_ptr<IEngine>> oldEngine;
@@ -41,6 +52,7 @@ private:
     std::atomic<bool> active{true};
     std::function<void()> onStart;
     bool started = false;
+    std::atomic<int> phase{unheard};
     const std::int64_t lengthMs;
 };
 

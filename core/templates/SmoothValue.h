@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace tamb {
 
@@ -27,8 +29,13 @@ public:
     // Every call restarts a full ramp from where the value stands, also for an unchanged
     // target; a caller that sets it in every block shorter than the ramp therefore gets a
     // geometric approach rather than a straight line.
+    // A target that is not finite is ignored: one NaN would otherwise stay in the value for good.
     void setTarget(T t)
     {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(t))
+                return;
+        }
         target = t;
         if (current == t || length == 0) {
             current = length == 0 ? t : current;

@@ -3,21 +3,36 @@
 #include "editor/kit/BoolValue.h"
 #include "editor/kit/Markers.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
 namespace halvox {
 
-// overlayVisible = not (engineReady or suppress), kept up to date.
-class WarningOverlayVisibilitySynchronizer : public ISynchronizer, private IBoolValue::Listener {
+// overlayVisible = not (engineReady or suppress), kept up to date on the message thread.
+// The engine-ready flag changes on the host thread that prepares the processor: a change
+// there only raises an atomic flag, which a message-thread timer picks up, so the overlay
+// (a component) is never touched off the message thread and the host thread neither locks
+// nor allocates. Changes made on the message thread apply at once. Build and destroy it on
+// the message thread.
+class WarningOverlayVisibilitySynchronizer : public ISynchronizer,
+                                             private IBoolValue::Listener,
+                                             private juce::Timer {
 public:
     WarningOverlayVisibilitySynchronizer(IBoolValue& overlayVisible, IBoolValue& engineReady, IBoolValue& suppress);
     ~WarningOverlayVisibilitySynchronizer() override;
 
+    static constexpr int pollIntervalMs = 30;
+
 private:
-    void valueChanged(bool) override { apply(); }
+    void valueChanged(bool) override;
+    void timerCallback() override;
     void apply() { overlayVisible.set(!(engineReady.get() || suppress.get())); }
 
     IBoolValue& overlayVisible;
     IBoolValue& engineReady;
     IBoolValue& suppress;
+    std::atomic<bool> pending{false};
 };
 
 } // namespace halvox

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -90,7 +92,10 @@ TEST_F(Processor, EditionDecidesBusesRoomAndHeadRotation)
     using H = juce::PluginHostType;
     for (const Case c : {Case{H::Reaper, 0, 16}, Case{H::AvidProTools, 0, 16}, Case{H::Reaper, 1, 4},
                          Case{H::SteinbergCubase10_5, 0, 2}, Case{H::SteinbergNuendoGeneric, 0, 2},
-                         Case{H::AbletonLive11, 1, 2}, Case{H::FruityLoops, 0, 2}}) {
+                         Case{H::AbletonLive11, 1, 2}, Case{H::FruityLoops, 0, 2},
+                         // Mended: Ardour would widen a stereo track to 16 outputs, of which
+                         // its master hears little; it starts stereo like the hosts above.
+                         Case{H::Ardour, 0, 2}, Case{H::Ardour, 1, 2}}) {
         ScopedPluginHostType host(c.host);
         TestProcessor p(c.edition, data.temp.str(), controls);
         EXPECT_EQ(p.getTotalNumInputChannels(), 2);
@@ -213,13 +218,113 @@ TEST_F(Processor, LatencyIsTheNextPowerOfTwoAboveTheHostBlock)
     struct Case {
         int block, b;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1023, 1024}, Case{4096, 8192}}) {
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1023, 1024}, Case{4096, 8192},
+                         Case{16384, 32768}, Case{32767, 32768}}) {
         EXPECT_EQ(HalvoxAudioProcessor::internalBlockSize(c.block), c.b);
         auto p = make();
         p->prepareToPlay(48000, c.block);
         EXPECT_EQ(p->getLatencySamples(), c.b) << c.block;
         EXPECT_TRUE(p->getEngineReady().get()) << c.block;
         p->releaseResources();
+    }
+}
+
+// Mended: the doubling of the internal block overflowed an int at host blocks of 2^30 and
+// more (prepare looped for ever), 2^20 took many seconds, and the cross-fader's lines for a
+// huge block threw out of prepare. B stops at its maximum; longer blocks go in pieces.
+TEST_F(Processor, HugeHostBlocksPrepareAtTheMaximumBlockAndPlayInPieces)
+{
+    const int maxB = HalvoxAudioProcessor::maxInternalBlockSize;
+    for (const int block : {1 << 20, 1 << 30, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(HalvoxAudioProcessor::internalBlockSize(block), maxB);
+        auto p = make();
+        auto prepared = std::async(std::launch::async, [&] { p->prepareToPlay(48000, block); });
+        ASSERT_EQ(prepared.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_NO_THROW(prepared.get());
+        EXPECT_EQ(p->getLatencySamples(), maxB);
+        EXPECT_TRUE(p->getEngineReady().get());
+        // One host block of 2^17 frames (the host stays below what it announced), an impulse
+        // in it: out B samples later, times 2.35.
+        const int n = 1 << 17;
+        const long at = 20000;
+        const auto out = play(*p, 1, n, [at](int c, long t) { return c == 0 && t == at ? 0.5f : 0.0f; });
+        for (std::size_t i = 0; i < out[0].size(); ++i)
+            ASSERT_FLOAT_EQ(out[0][i], long(i) == at + maxB ? 2.35f * 0.5f : 0.0f) << i;
+        p->releaseResources();
+    }
+}
+
+// Mended: nothing a prepare runs into leaves prepareToPlay; the processor mutes and shows
+// the engine as not ready instead.
+TEST_F(Processor, APrepareThatFailsMutesAndThrowsNothing)
+{
+    auto p = make();
+    p->prepareToPlay(48000, 480);
+    ASSERT_TRUE(p->getEngineReady().get());
+    for (double rate : {0.0, 1.0, -48000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_NO_THROW(p->prepareToPlay(rate, 480)) << rate;
+        EXPECT_FALSE(p->getEngineReady().get()) << rate;
+        const auto out = play(*p, 4, 480, [](int, long) { return 0.5f; });
+        for (const auto& channel : out)
+            for (float v : channel)
+                ASSERT_EQ(v, 0.0f) << rate;
+    }
+}
+
+// Mended: in bypass with more outputs than inputs the output-only channels played back what
+// the host had left in them (garbage, NaN), block after block: they are silent now, and the
+// input channels carry the input delayed by B, through the own and the host's bypass.
+TEST_F(Processor, BypassWithMoreOutputsThanInputsKeepsTheOutputOnlyChannelsSilent)
+{
+    for (const bool hostBypass : {false, true}) {
+        SCOPED_TRACE(hostBypass ? "host's bypass" : "own bypass");
+        auto p = make(0, 2, 16);
+        p->prepareToPlay(48000, 256);
+        p->prepareToPlay(48000, 480); // a block-size change without a release
+        const int b = p->getLatencySamples();
+        if (!hostBypass)
+            p->getParameterSet().setBypass(true, false);
+        const auto in = [](int c, long t) { return 0.25f * float(c + 1) + 1e-5f * float(t % 77); };
+        juce::MidiBuffer midi;
+        long t = 0;
+        for (int block = 0; block < 30; ++block) {
+            juce::AudioBuffer<float> buffer(16, 480);
+            for (int c = 0; c < 16; ++c)
+                for (int s = 0; s < 480; ++s) {
+                    const float garbage = s % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                        : s % 3 == 1 ? 7e37f : 1e-40f;
+                    buffer.setSample(c, s, c < 2 ? in(c, t + s) : garbage);
+                }
+            if (hostBypass)
+                p->processBlockBypassed(buffer, midi);
+            else
+                p->processBlock(buffer, midi);
+            for (int s = 0; s < 480; ++s, ++t) {
+                if (t < 2400 + b) // the 50 ms ramp, then B samples of lines filled before it
+                    continue;
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ(buffer.getSample(c, s), in(c, t - b)) << c << " " << t;
+                for (int c = 2; c < 16; ++c)
+                    ASSERT_EQ(buffer.getSample(c, s), 0.0f) << c << " " << t;
+            }
+        }
+    }
+}
+
+// Mended: hosts are given the plug-in's own "Bypass" as their bypass parameter, so JUCE
+// adds no second one.
+TEST_F(Processor, TheHostsBypassIsTheOwnBypassParameter)
+{
+    for (int edition : {0, 1}) {
+        auto p = make(edition);
+        auto* own = p->getValueTreeState().getParameter(p->getParameterIds().getBypassId());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(p->getBypassParameter(), own);
+        EXPECT_EQ(own->getName(64), "Bypass");
+        EXPECT_EQ(p->getParameters().size(), edition == 1 ? 22 : 35);
+        own->setValueNotifyingHost(1.0f);
+        EXPECT_TRUE(p->getParameterSet().isBypassed());
     }
 }
 
@@ -322,7 +427,9 @@ TEST_F(Processor, MonoInputGoesToBothChannelsUnderCubaseNuendoAndLogic)
         const auto out = play(*p, 20, 480, in, true);
         for (std::size_t i = 4000; i < out[0].size(); ++i) {
             ASSERT_EQ(out[0][i], in(0, long(i) - b));
-            ASSERT_EQ(out[1][i], c.copies ? in(0, long(i) - b) : -0.5f) << int(c.host);
+            // Without the copy channel 1 is output-only: silent in bypass, whatever the host
+            // left in it.
+            ASSERT_EQ(out[1][i], c.copies ? in(0, long(i) - b) : 0.0f) << int(c.host);
         }
     }
 }

@@ -183,12 +183,65 @@ TEST(BinauralEndToEnd, SmallBlocksAtEveryRateGiveFiniteOutput)
                                 energy += static_cast<double>(x) * x;
                             }
                         EXPECT_TRUE(finite) << fs << " B " << b << " room " << room << " format " << format;
-                        // The stereo pair's taps lie beyond the first partition of Direct Signal
-                        // at the smallest blocks, where only P x B samples of it are heard.
+                        // The stereo pair's taps lie about half its length in, beyond these short
+                        // runs at the smallest blocks.
                         if (format == IOutputFormat::Binaural) {
                             EXPECT_GT(energy, 0.0) << fs << " B " << b << " room " << room;
                         }
                     }
+}
+
+// Mended: with "Direct Signal" L came from B (69 samples for B = 64 at 48 kHz) and only whole
+// partitions were convolved, so at small blocks the head response was cut: silent at B = 2,
+// one ear silent at B = 8, the far ear low at B = 64; the stereo pair lost its far tap. The
+// whole direct response is heard now at every block size: at 48 kHz the same as at B = 1024.
+// At 96 kHz the convolutions keep only the bins below a quarter of the rate, a band whose
+// edge depends on B, so there each ear's energy is compared (from B = 8, where that band is
+// still more than one bin wide).
+TEST(BinauralEndToEnd, DirectSignalIsHeardWholeAtEveryBlockSize)
+{
+    const auto render = [](const Production& p, float azimuth) {
+        ProductionRig rig(p);
+        rig.view.azimuth = azimuth;
+        return rig.run(impulseAt(4096 + 3, 8192));
+    };
+    for (double fs : {48000.0, 96000.0})
+        for (IOutputFormat::Format format : {IOutputFormat::Binaural, IOutputFormat::Stereo})
+            for (float azimuth : {90.0f, -90.0f, 30.0f}) {
+                Production p;
+                p.fs = fs;
+                p.room = VirtualAcoustics::DirectSignal;
+                p.reflections = false;
+                p.format = format;
+                p.blockSize = 1024; // the internal block of a host block of 512
+                const auto reference = render(p, azimuth);
+                // The internal blocks of host blocks 1, 7, 32 and 64.
+                const bool upsampled = fs > 50000.0;
+                for (std::uint64_t b : {2u, 8u, 64u, 128u}) {
+                    if (upsampled && b < 8)
+                        continue;
+                    SCOPED_TRACE(testing::Message() << fs << " Hz, format " << format << ", azimuth " << azimuth
+                                                    << ", B " << b);
+                    p.blockSize = b;
+                    const auto out = render(p, azimuth);
+                    for (int e = 0; e < 2; ++e) {
+                        double energy = 0.0, wanted = 0.0, error = 0.0;
+                        for (std::size_t t = 4096; t < out[e].size(); ++t) {
+                            const double d = double(out[e][t]) - reference[e][t];
+                            error += d * d;
+                            energy += double(out[e][t]) * out[e][t];
+                            wanted += double(reference[e][t]) * reference[e][t];
+                        }
+                        ASSERT_GT(wanted, 0.0) << "ear " << e;
+                        if (upsampled) {
+                            EXPECT_NEAR(10.0 * std::log10(energy / wanted), 0.0, 0.05) << "ear " << e;
+                        } else {
+                            EXPECT_LT(10.0 * std::log10(error / wanted + 1e-300), -80.0) << "ear " << e;
+                            EXPECT_NEAR(energy / wanted, 1.0, 1e-4) << "ear " << e;
+                        }
+                    }
+                }
+            }
 }
 
 TEST(BinauralEndToEnd, ProcessAllocatesNothing)

@@ -131,7 +131,8 @@ TEST(BinauralProcessorBuilder, PartsAreSizedForTheBlockAndTheRoom)
         EXPECT_EQ(*rig.parts.reflectionLength, 4458u);
         ASSERT_EQ(rig.referenceConvolutions.made->size(), 4u);
         for (std::size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ((*rig.referenceConvolutions.partitions)[i], 4458 / c.b);
+            // Rounded up: the whole of L is convolved.
+            EXPECT_EQ((*rig.referenceConvolutions.partitions)[i], (4458 + c.b - 1) / c.b);
             EXPECT_EQ((*rig.referenceConvolutions.divisors)[i], 2);
         }
     }
@@ -165,8 +166,8 @@ TEST(BinauralProcessor, ImpulseGivesDirectSoundAndEveryReflection)
         const std::uint64_t at = 64 + 5; // past the first block, which fades in from silence
         const auto out = rig.impulse(at, 40);
         const auto response = expectedResponse(rig, std::pow(10.0f, -6.0f / 20.0f));
-        // Whole partitions only: P x B = 34 x 64 of the 2229 samples are heard.
-        expectImpulseResponse(out, at, response, 34 * 64, 0.91875f);
+        // Partitions rounded up: all 2229 samples are heard (35 x 64).
+        expectImpulseResponse(out, at, response, 2229, 0.91875f);
         ASSERT_EQ(rig.hrir.asked.front(), std::make_pair(-30, -10));
     }
 }
@@ -222,7 +223,7 @@ TEST(BinauralProcessor, EveryBlockFadesFromTheLastPairToTheNewOne)
     // this block's pair, faded in. The pair changes in some blocks and stays in others.
     BinauralSetup s;
     BinauralRig rig(s);
-    const std::uint64_t B = s.blockSize, N = 64, heard = (rig.responseLength / B) * B;
+    const std::uint64_t B = s.blockSize, N = 64, heard = rig.responseLength;
     std::mt19937 rng(8);
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
     std::vector<float> x; // the whole input so far
@@ -320,7 +321,7 @@ TEST(BinauralProcessor, RealtimeReflectionsFollowAMovingWall)
         rig.view.distance = 2.0f;
         rig.view.setWalls(3.0f, 1.8f, 5.0f, 6.0f, 4.0f, 4.5f);
         const std::uint64_t at = 256 + 17;
-        const std::uint64_t heard = (rig.responseLength / 256) * 256;
+        const std::uint64_t heard = rig.responseLength;
         const std::uint64_t blocks = 40;
         expectImpulseResponse(rig.impulse(at, blocks), at, expectedResponse(rig), heard, 0.91875f);
         const std::int32_t before = reflectionsOf(rig)[2].delay;

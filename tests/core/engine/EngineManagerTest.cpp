@@ -12,8 +12,10 @@
 #include <ostream>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <limits>
@@ -201,13 +203,13 @@ TEST(EngineManager, ChangesWithinOnePollGiveOneRebuild)
 TEST(EngineManager, BackToBackChangesGiveOneRebuild)
 {
     Rig rig;
-    rig.manager->prepare(16384, 48000.0, 1); // polls every 170 ms
+    rig.manager->prepare(16384, 48000.0, 1); // polls every 100 ms (half a block would be 170)
     std::this_thread::sleep_for(20ms);
     rig.change();
     rig.change();
     rig.change();
     ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() >= 1; }));
-    std::this_thread::sleep_for(400ms); // two more polls
+    std::this_thread::sleep_for(400ms); // more polls
     EXPECT_EQ(rig.builds.crossfades, 1);
 }
 
@@ -282,21 +284,125 @@ TEST(EngineManager, ReleaseDuringABlendDropsBothEngines)
     EXPECT_TRUE(allEqual(rig.play(480), 0.0f));
 }
 
-TEST(EngineManager, RebuildDuringABlendBlendsFromTheBlend)
+// Mended: a change while a blend is being heard waits as one rebuild until the blend ends
+// (later changes join it), so no third engine joins a playing pair.
+TEST(EngineManager, ChangesDuringAPlayingBlendWaitForItsEndAsOneRebuild)
 {
     Rig rig;
     rig.manager->prepare(512, 48000.0, 1);
     rig.change();
     ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
     rig.change();
-    ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 2; }));
-    // Run long enough for both blends and both disposal tasks.
-    for (int i = 0; i < 40; ++i) {
+    rig.change();
+    std::this_thread::sleep_for(40ms); // several polls, no audio: the blend stands still
+    EXPECT_EQ(rig.builds.crossfades, 1);
+    EXPECT_EQ(rig.builds.lifetimes.alive, 2);
+    // Audio in real time: the blend ends, then the waiting rebuild runs and blends in.
+    int most = 0;
+    for (int i = 0; i < 60; ++i) {
         rig.play(480);
+        most = std::max(most, rig.builds.lifetimes.alive.load());
         std::this_thread::sleep_for(5ms);
     }
+    EXPECT_EQ(rig.builds.crossfades, 2);
+    EXPECT_LE(most, 3);
     EXPECT_TRUE(eventually([&] { return rig.builds.lifetimes.alive.load() == 1; }));
     EXPECT_TRUE(allEqual(rig.play(480), 3.0f));
+}
+
+static int threadCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Mended: structural changes while the host calls no process (stopped transport, a user
+// scrolling the room menu) replace the blend no one has heard instead of chaining onto it.
+TEST(EngineManager, FiftyChangesWithoutAudioKeepAtMostThreeEnginesAndTheirThreads)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    const int threadsBefore = threadCount();
+    for (int i = 1; i <= 50; ++i) {
+        rig.change();
+        ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() == i; })) << i;
+    }
+    EXPECT_TRUE(eventually([&] { return rig.builds.lifetimes.alive.load() <= 2; }, 2s));
+    EXPECT_LE(rig.builds.lifetimes.alive, 3);
+    // One disposal task waits for the blend that is still to be heard.
+    EXPECT_LE(threadCount() - threadsBefore, 2);
+    EXPECT_EQ(rig.builds.lifetimes.destroyedOnAudioThread, 0);
+
+    // Resuming plays one blend from the engine last heard (1) to the newest one (51).
+    EXPECT_NEAR(rig.level(), 1.0f + 50.0f / 4800.0f, 1e-4f);
+    for (int i = 0; i < 12; ++i)
+        rig.play(480);
+    EXPECT_TRUE(allEqual(rig.play(480), 51.0f));
+    EXPECT_TRUE(eventually([&] { return rig.builds.lifetimes.alive.load() == 1; }));
+}
+
+// Mended: changes on every poll while audio plays in real time never leave more than the
+// playing pair and one waiting engine alive.
+TEST(EngineManager, ContinuousChangesWithAudioKeepAtMostThreeEngines)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> most{0};
+    auto audio = std::async(std::launch::async, [&] {
+        AudioThreadScope scope;
+        MultichannelBuffer buffer(2, 480);
+        while (!stop) {
+            rig.manager->process(MultichannelBuffer::borrow(buffer.getChannels(), 1, 480), buffer);
+            most = std::max(most.load(), rig.builds.lifetimes.alive.load());
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    const int threadsBefore = threadCount();
+    int mostThreads = 0;
+    const auto end = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < end) {
+        rig.change();
+        std::this_thread::sleep_for(3ms);
+        mostThreads = std::max(mostThreads, threadCount() - threadsBefore);
+        most = std::max(most.load(), rig.builds.lifetimes.alive.load());
+    }
+    stop = true;
+    audio.wait();
+    EXPECT_GE(rig.builds.crossfades, 5);
+    EXPECT_LE(most, 3);
+    EXPECT_LE(mostThreads, 3);
+    EXPECT_EQ(rig.builds.lifetimes.destroyedOnAudioThread, 0);
+}
+
+// Mended: a prepare at a rate that fails (0 or 1) timed the worker's wait by that rate (up
+// to days); a later good prepare ends that wait and changes rebuild within a poll again.
+TEST(EngineManager, APrepareAtRateZeroOrOneDoesNotHoldLaterChangesUp)
+{
+    for (double badRate : {0.0, 1.0}) {
+        SCOPED_TRACE(badRate);
+        Rig rig;
+        rig.builds.failCreates = 1;
+        EXPECT_THROW(rig.manager->prepare(512, badRate, 1), std::runtime_error);
+        std::this_thread::sleep_for(20ms); // the worker is in its wait now
+        rig.manager->prepare(512, 48000.0, 1);
+        std::this_thread::sleep_for(20ms);
+        rig.change();
+        // Half a block at 48 kHz is 5.3 ms; a second is far more than any poll.
+        EXPECT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }, 1s));
+    }
+}
+
+TEST(EngineManager, PollIntervalIsCappedAtOneHundredMilliseconds)
+{
+    // B = 2^20 at 48 kHz is about 11 s per half block: a change still rebuilds promptly.
+    Rig rig;
+    rig.manager->prepare(1u << 20, 48000.0, 1);
+    std::this_thread::sleep_for(20ms);
+    rig.change();
+    EXPECT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }, 1s));
 }
 
 TEST(EngineManager, FailedRebuildKeepsTheRunningEngineAndTheWorkerServing)

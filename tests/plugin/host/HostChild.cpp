@@ -155,11 +155,10 @@ int runChild(int argc, char** argv)
             p.getStateInformation(m);
             return m;
         };
-        const auto valuesOf = [bypass](juce::AudioPluginInstance& p) {
+        const auto valuesOf = [](juce::AudioPluginInstance& p) {
             juce::StringArray v;
             for (auto* parameter : p.getParameters())
-                if (parameter->getParameterIndex() != (bypass ? bypass->getParameterIndex() : -1))
-                    v.add(juce::String(parameter->getValue(), 6));
+                v.add(juce::String(parameter->getValue(), 6));
             return v.joinIntoString(",");
         };
         const auto& own = instance->getParameters();

@@ -22,8 +22,10 @@ using namespace halvox;
 using hosttest::Report;
 using hosttest::Scenario;
 
-// The host parameters the plug-in of this build offers (without JUCE's bypass).
+// The host parameters the plug-in of this build offers; its own "Bypass" is the host's
+// bypass, so JUCE adds none.
 constexpr int hostParametersOfThisBuild = 35;
+constexpr int ownBypassIndex = 28;
 
 // Two folders to stand in for /opt in the children: one without the plug-in's data folder
 // and one whose "Orlem/HalvoxKORVO2" holds freshly generated data files.
@@ -101,8 +103,9 @@ TEST_F(VST3Host, LoadsWithItsIdentityParametersAndLatency)
     EXPECT_EQ(r.get("tail"), "0");
     EXPECT_EQ(r.get("inputBusDefault"), "2");
     EXPECT_EQ(r.get("outputBusDefault"), "16"); // third-order Ambisonics for an unknown host
-    EXPECT_EQ(r.get("parameters"), std::to_string(hostParametersOfThisBuild + 1)) << r.get("parameterNames");
-    EXPECT_EQ(r.get("bypassIndex"), std::to_string(hostParametersOfThisBuild)); // JUCE's, last
+    EXPECT_EQ(r.get("parameters"), std::to_string(hostParametersOfThisBuild)) << r.get("parameterNames");
+    EXPECT_EQ(r.get("bypassIndex"), std::to_string(ownBypassIndex));
+    EXPECT_EQ(juce::StringArray::fromTokens(juce::String(r.get("parameterNames")), "|", "")[ownBypassIndex], "Bypass");
     EXPECT_EQ(r.get("layoutAccepted"), "1");
     EXPECT_EQ(r.get("latencyBeforePrepare"), "0");
     EXPECT_EQ(r.get("latency"), "512");

@@ -1,6 +1,8 @@
 #include "editor/kit/Factory.h"
 #include "editor/kit/OverlaysVisibilityStateBundle.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -133,6 +135,22 @@ TEST(Presenters, VisibilityFollowsTheValueAndMouseHoldInvertsIt)
     EXPECT_FALSE(held.get());
 }
 
+// The overlay state of a panel and its synchroniser over an engine-ready flag.
+struct OverlayWiring {
+    OverlayWiring(bool ready, bool suppressed)
+    {
+        engineReady.set(ready);
+        bundle.getWarningSuppressed().set(suppressed);
+        Factory().createWarningOverlayVisibilitySynchronizer(sync, bundle.getWarningVisible(), engineReady,
+                                                             bundle.getWarningSuppressed());
+    }
+    bool visible() { return bundle.getWarningVisible().get(); }
+
+    OverlaysVisibilityStateBundle bundle;
+    BoolValue engineReady;
+    std::unique_ptr<ISynchronizer> sync;
+};
+
 TEST(WarningOverlayVisibilitySynchronizer, OverlayShowsWhileTheEngineIsNotReady)
 {
     struct Case {
@@ -140,31 +158,57 @@ TEST(WarningOverlayVisibilitySynchronizer, OverlayShowsWhileTheEngineIsNotReady)
     };
     for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
                          Case{true, true, false}}) {
-        Factory factory;
-        OverlaysVisibilityStateBundle bundle;
-        BoolValue ready;
-        ready.set(c.ready);
-        bundle.getWarningSuppressed().set(c.suppressed);
-        std::unique_ptr<ISynchronizer> sync;
-        factory.createWarningOverlayVisibilitySynchronizer(sync, bundle.getWarningVisible(), ready,
-                                                           bundle.getWarningSuppressed());
-        EXPECT_EQ(bundle.getWarningVisible().get(), c.visible) << c.ready << c.suppressed;
+        OverlayWiring w(c.ready, c.suppressed);
+        EXPECT_EQ(w.visible(), c.visible) << c.ready << c.suppressed;
     }
 
-    Factory factory;
-    OverlaysVisibilityStateBundle bundle;
-    BoolValue ready;
-    std::unique_ptr<ISynchronizer> sync;
-    factory.createWarningOverlayVisibilitySynchronizer(sync, bundle.getWarningVisible(), ready,
-                                                       bundle.getWarningSuppressed());
-    EXPECT_TRUE(bundle.getWarningVisible().get());
-    ready.set(true);
-    EXPECT_FALSE(bundle.getWarningVisible().get());
-    ready.set(false);
-    EXPECT_TRUE(bundle.getWarningVisible().get());
-    sync.reset();
-    ready.set(true);
-    EXPECT_TRUE(bundle.getWarningVisible().get()); // no longer listening
+    OverlayWiring w(false, false);
+    EXPECT_TRUE(w.visible());
+    w.engineReady.set(true);
+    EXPECT_FALSE(w.visible());
+    w.engineReady.set(false);
+    EXPECT_TRUE(w.visible());
+    w.sync.reset();
+    w.engineReady.set(true);
+    EXPECT_TRUE(w.visible()); // no longer listening
+}
+
+// The engine-ready flag changes on the preparing host thread; the overlay may change only on
+// the message thread.
+TEST(WarningOverlayVisibilitySynchronizer, AChangeOnAnotherThreadArrivesWhenTheMessageLoopRuns)
+{
+    struct ThreadLog : IBoolValue::Listener {
+        void valueChanged(bool v) override
+        {
+            values.push_back(v);
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+        std::vector<bool> values;
+        bool onMessageThread = true;
+    };
+    OverlayWiring w(false, false);
+    BoolValue& ready = w.engineReady;
+    ThreadLog log;
+    w.bundle.getWarningVisible().addListener(&log);
+    std::thread([&] { ready.set(true); }).join();
+    EXPECT_TRUE(w.visible()) << "not before the message loop runs";
+    EXPECT_TRUE(test::runMessageLoopUntil([&] { return !w.visible(); }));
+
+    std::thread([&] {
+        ready.set(false);
+        ready.set(true);
+        ready.set(false);
+    }).join();
+    EXPECT_TRUE(test::runMessageLoopUntil([&] { return w.visible(); })) << "the last state counts";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
+    EXPECT_EQ(log.values, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(log.onMessageThread);
+
+    w.sync.reset();
+    std::thread([&] { ready.set(true); }).join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
+    EXPECT_TRUE(w.visible()); // no longer listening
+    w.bundle.getWarningVisible().removeListener(&log);
 }
 
 TEST(Widgets, AdaptersDriveTheirJuceWidgets)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "editor/panel/ISliderPresenter.h"
+
+#include "parameters/IParameterSet.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+namespace halvox {
+
+// Enables the clarity control only while the output format is binaural. Structural
+// changes arrive on any thread, the audio thread included (a host automating the room or
+// a switch there): off the message thread the notification only raises a flag, which a
+// timer on the message thread reads, so that thread never locks or allocates here.
+class ClarityPresenter : public velk::IParameterSet::ReloadListener, private juce::Timer {
+public:
+    ClarityPresenter(velk::IParameterSet& parameters, ISliderPresenter& clarity);
+    ~ClarityPresenter() override;
+
+    ClarityPresenter(const ClarityPresenter&) = delete;
+    ClarityPresenter& operator=(const ClarityPresenter&) = delete;
+
+    void onReloadRequired() override;
+
+    // The timer's work, callable directly.
+    void applyPending();
+
+private:
+    void timerCallback() override { applyPending(); }
+    void apply();
+
+    velk::IParameterSet* parameters;
+    ISliderPresenter* clarity;
+    std::atomic<bool> pending{false};
+};
+
+} // namespace halvox
