@@ -178,15 +178,22 @@ std::unique_ptr<Engine> makeEngine(const std::string& kind, const Case& c)
     return std::make_unique<Zita>(c, true);
 }
 
-void benchFree(benchmark::State& state, std::string kind, Case c)
+// The engine, or none when it refused the case (the row then reports why).
+std::unique_ptr<Engine> engineOrSkip(benchmark::State& state, const std::string& kind, const Case& c)
 {
-    std::unique_ptr<Engine> engine;
     try {
-        engine = makeEngine(kind, c);
+        return makeEngine(kind, c);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
-        return;
+        return nullptr;
     }
+}
+
+void benchFree(benchmark::State& state, std::string kind, Case c)
+{
+    const std::unique_ptr<Engine> engine = engineOrSkip(state, kind, c);
+    if (!engine)
+        return;
     const std::vector<float>& in = input();
     std::uint64_t position = 0;
     const double start = processCpuSeconds();
@@ -208,13 +215,9 @@ constexpr double pacedSeconds = 3.0;
 // slowest block's wall time against its budget.
 void benchPaced(benchmark::State& state, std::string kind, Case c)
 {
-    std::unique_ptr<Engine> engine;
-    try {
-        engine = makeEngine(kind, c);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    const std::unique_ptr<Engine> engine = engineOrSkip(state, kind, c);
+    if (!engine)
         return;
-    }
     const std::vector<float>& in = input();
     const double budget = static_cast<double>(c.blockSize) / c.sampleRate;
     const auto blocks = static_cast<std::uint64_t>(pacedSeconds / budget);
