@@ -11,10 +11,10 @@ namespace {
 // Rough costs, fitted to FFTW and the multiply-accumulate on a current x86 core. Only their
 // ratios matter: they decide where a stage pays.
 constexpr double fftNsPerPointLog = 0.22;      // a real transform of n points: n log2 n of these
-constexpr double fourStepOverhead = 1.6;       // the four-step transform's extra passes
+constexpr double fourStepOverhead = 1.4;       // the four-step transform's extra passes
 constexpr double macNsPerBin = 0.3;            // one complex multiply-accumulate, from memory
 constexpr double stageNsPerBlock = 150.0;      // a stage's bookkeeping and output per block
-constexpr double requiredSaving = 0.85;        // a plan with stages must be this much cheaper
+constexpr double requiredSaving = 0.9;         // a plan with stages must be this much cheaper
 
 double fftCost(double points) { return fftNsPerPointLog * points * std::log2(points); }
 
