@@ -1,3 +1,4 @@
+#include "support/HostWrites.h"
 #include "support/PictureFile.h"
 #include "support/WindowProcessor.h"
 
@@ -40,18 +41,7 @@ protected:
         }
     }
 
-    juce::RangedAudioParameter& parameter(const juce::String& key)
-    {
-        for (const auto& k : processor.getParameterKeys())
-            if (k.key == key)
-                return *k.parameter;
-        throw std::runtime_error("no parameter " + key.toStdString());
-    }
-    void hostSets(const juce::String& key, float value)
-    {
-        auto& p = parameter(key);
-        p.setValueNotifyingHost(p.convertTo0to1(value));
-    }
+    void hostSets(const juce::String& key, float value) { test::hostSets(processor, key, value); }
     void setFormat(int format)
     {
         // As the user picks it from the menu.
