@@ -1,24 +1,8 @@
 #include "plugin/BusLayouts.h"
 #include "plugin/HalvoxAudioProcessor.h"
+#include "editor/window/PluginEditorKorvoFactory.h"
 
 #include "rooms/VirtualAcoustics.h"
-
-namespace halvox {
-namespace {
-
-// The Korvo edition's window. JUCE's generic editor stands in for it for now.
-class PluginEditorKorvoFactory : public IPluginEditorFactory {
-public:
-    void createEditor(std::unique_ptr<juce::AudioProcessorEditor>& out, HalvoxAudioProcessorBase& processor,
-                      juce::AudioProcessorValueTreeState&, velk::IParameterSet&, boost::any&, IBoolValue&,
-                      IPersistentPropertySet&) const override
-    {
-        out = std::make_unique<juce::GenericAudioProcessorEditor>(processor);
-    }
-};
-
-} // namespace
-} // namespace halvox
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,11 +1,14 @@
 #include "plugin/PluginState.h"
 
+#include "plugin/StateText.h"
+
 #include "formats/IOutputFormat.h"
 #include "formats/SpeakerLayouts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ios>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -117,23 +120,33 @@ int truncatedOr(float x, int fallback)
     return static_cast<int>(x);
 }
 
-// JUCE's XML parser descends once per nesting level, so a forged blob nested deeply enough
-// overflows the loading thread's stack. Our state is one element without children: a text
-// with more tags than any of ours is not ours and is not handed to the parser.
-constexpr int tagLimit = 64;
+std::string utf8Of(const juce::String& text) { return text.toStdString(); }
 
-bool hasFewTags(const void* data, int size)
+// The normalised value a text loads as: what setStateInformation hands the parameter.
+float normalisedOfText(const juce::String& text, float fallback)
 {
-    if (size <= 8)
-        return true; // JUCE rejects it by itself
-    const auto* bytes = static_cast<const char*>(data);
-    const int declared = int(juce::ByteOrder::littleEndianInt(bytes + 4));
-    const int length = std::min(size - 8, std::max(0, declared));
-    int tags = 0;
-    for (int i = 0; i < length; ++i)
-        if (bytes[8 + i] == '<' && ++tags > tagLimit)
-            return false;
-    return true;
+    const double x = readStateNumber(utf8Of(text));
+    // Beyond float's range, not finite: the default (JUCE's clamps let NaN through).
+    if (!(std::abs(x) <= double(std::numeric_limits<float>::max())))
+        return fallback;
+    return std::clamp(static_cast<float>(x), 0.0f, 1.0f);
+}
+
+// The value a parameter holds once the text is loaded into it: the host parameter's own
+// round trip through its range, which is not always the identity.
+float valueAfterLoading(const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    return parameter.convertTo0to1(parameter.convertFrom0to1(normalisedOfText(text, parameter.getDefaultValue())));
+}
+
+int formatOfText(const juce::String& text)
+{
+    const int binaural = velk::IOutputFormat::Binaural;
+    const double value = readStateNumber(utf8Of(text));
+    if (!(std::abs(value) < 1.0e6)) // not finite, or no format at all; keeps the float cast defined
+        return binaural;
+    const int format = outputFormatOfValue(static_cast<float>(value));
+    return isKnownOutputFormat(format) ? format : binaural;
 }
 
 } // namespace
@@ -187,10 +200,12 @@ std::unique_ptr<juce::XmlElement> createStateElement(const StateIdentifiers& ids
 {
     auto element = std::make_unique<juce::XmlElement>(ids.tag);
 
+    // A loaded text is written back only when it is a plain number that loads as the value
+    // held now: a project saved by the plug-in then reloads into the same bytes.
     element->setAttribute(ids.outputMode, formatXmlDouble(double(outputModeValue(genericFormat))));
     if (loaded != nullptr) {
         const auto text = loaded->getStringAttribute(ids.outputMode);
-        if (outputFormatOfValue(text.getFloatValue()) == genericFormat)
+        if (isPlainNumber(utf8Of(text)) && formatOfText(text) == genericFormat)
             element->setAttribute(ids.outputMode, text);
     }
 
@@ -200,12 +215,12 @@ std::unique_ptr<juce::XmlElement> createStateElement(const StateIdentifiers& ids
         bool reuse = false;
         if (loaded != nullptr) {
             text = loaded->getStringAttribute(key);
-            const float u = text.getFloatValue();
-            if (parameter->isDiscrete()) {
+            reuse = isPlainNumber(utf8Of(text)) && valueAfterLoading(*parameter, text) == v;
+            if (reuse && parameter->isDiscrete()) {
+                // A discrete value also keeps its step, as in the text.
+                const float u = normalisedOfText(text, v);
                 const float step = 1.0f / float(parameter->getNumSteps());
                 reuse = std::floor(v / step) == std::floor(u / step);
-            } else {
-                reuse = v == u;
             }
         }
         element->setAttribute(key, reuse ? text : formatNormalisedValue(v));
@@ -218,11 +233,17 @@ std::unique_ptr<juce::XmlElement> createStateElement(const StateIdentifiers& ids
 
 std::unique_ptr<juce::XmlElement> parseStateBlob(const StateIdentifiers& ids, const void* data, int size)
 {
-    if (data == nullptr || size <= 0 || !hasFewTags(data, size))
+    // The text is checked and read here; JUCE's XML parser never sees it.
+    const auto text = binaryXmlText(data, size);
+    if (!text)
         return nullptr;
-    auto element = juce::AudioProcessor::getXmlFromBinary(data, size);
-    if (element == nullptr || !element->hasTagName(ids.tag.toString()))
+    const auto read = readStateElement(*text);
+    if (!read || read->tag != ids.tag.toString().toStdString())
         return nullptr;
+    auto element = std::make_unique<juce::XmlElement>(ids.tag);
+    for (const auto& attribute : read->attributes)
+        element->setAttribute(juce::Identifier(juce::String::fromUTF8(attribute.name.data(), int(attribute.name.size()))),
+                              juce::String::fromUTF8(attribute.value.data(), int(attribute.value.size())));
     return element;
 }
 
@@ -231,21 +252,14 @@ float loadedNormalisedValue(const juce::XmlElement& state, const ParameterKey& k
     const float fallback = key.parameter->getDefaultValue();
     if (!state.hasAttribute(key.key))
         return fallback;
-    // JUCE reads "nan" and "inf" as numbers and its clamps let NaN through.
-    const float x = state.getStringAttribute(key.key).getFloatValue();
-    return std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : fallback;
+    return normalisedOfText(state.getStringAttribute(key.key), fallback);
 }
 
 int loadedOutputFormat(const StateIdentifiers& ids, const juce::XmlElement& state)
 {
-    const int binaural = velk::IOutputFormat::Binaural;
     if (!state.hasAttribute(ids.outputMode.toString()))
-        return binaural;
-    const double value = state.getDoubleAttribute(ids.outputMode, 0.0);
-    if (!(std::abs(value) < 1.0e6)) // not finite, or no format at all; keeps the float cast defined
-        return binaural;
-    const int format = outputFormatOfValue(static_cast<float>(value));
-    return isKnownOutputFormat(format) ? format : binaural;
+        return velk::IOutputFormat::Binaural;
+    return formatOfText(state.getStringAttribute(ids.outputMode));
 }
 
 XYPadState loadedXYPadState(const StateIdentifiers& ids, const juce::XmlElement& state, XYPadState current)
@@ -253,8 +267,8 @@ XYPadState loadedXYPadState(const StateIdentifiers& ids, const juce::XmlElement&
     const auto read = [&state](const juce::Identifier& name, std::uint32_t now, std::uint32_t count) {
         if (!state.hasAttribute(name.toString()))
             return now;
-        const int v = state.getIntAttribute(name, int(now));
-        return std::uint32_t(std::clamp(v, 0, int(count) - 1));
+        const long long v = readStateInteger(utf8Of(state.getStringAttribute(name)));
+        return std::uint32_t(std::clamp(v, 0LL, static_cast<long long>(count) - 1));
     };
     return XYPadState::of(read(ids.xyPadView, current.view(), xyPadViews),
                           read(ids.xyPadZoom, current.zoom(), xyPadZoomSteps));

@@ -34,13 +34,14 @@ int outputFormatOfValue(float value);
 bool isKnownOutputFormat(int format);
 
 // The state element that getStateInformation writes. loaded, when given, is the last
-// accepted state: its attribute texts are kept for every value that did not change, so
-// loading and saving an unchanged project gives the same blob.
+// accepted state: its attribute text is kept where it is a plain number that loads as the
+// value held now, so loading and saving an unchanged project gives the same blob.
 std::unique_ptr<juce::XmlElement> createStateElement(const StateIdentifiers& ids, const std::vector<ParameterKey>& keys,
                                                      int genericFormat, XYPadState xyPad,
                                                      const juce::XmlElement* loaded);
 
-// The element of a blob when it is ours (JUCE binary XML with our tag), else null.
+// The element of a blob when it is ours: JUCE's binary XML framing around a text that is
+// exactly one element with our tag and attributes (see readStateElement), else null.
 std::unique_ptr<juce::XmlElement> parseStateBlob(const StateIdentifiers& ids, const void* data, int size);
 
 // What loading takes from an accepted element; every value is made safe first.

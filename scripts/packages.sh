@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev libsndfile1-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libcurl4-openssl-dev
-  xvfb xauth util-linux
+  xvfb xauth util-linux clang libclang-rt-14-dev
   fonts-lato librsvg2-bin python3 python3-fonttools
 )
 if [ "${1:-}" = "--list" ]; then

@@ -45,18 +45,26 @@ constexpr double alongAnchorRow(std::size_t k, std::size_t c)
 
 // Linear interpolation keeps both orders of the anchors: falling along each row and
 // growing from row to row in each column. Rounding to float is monotonic as well.
+// The anchor rows are widened to every column first, so each cell costs one step of
+// interpolation: the whole table stays well inside every compiler's constant-evaluation
+// budget (clang stops at about a million steps).
 constexpr RoomSizeEnvelopeTable buildEnvelope()
 {
+    std::array<std::array<double, roomSizeEnvelopeColumns>, anchorRowCount> widened{};
+    for (std::size_t k = 0; k < anchorRowCount; ++k)
+        for (std::size_t c = 0; c < roomSizeEnvelopeColumns; ++c)
+            widened[k][c] = alongAnchorRow(k, c);
+
     RoomSizeEnvelopeTable table{};
     for (std::size_t r = 0; r < roomSizeEnvelopeRows; ++r) {
         std::size_t k = 0;
         double t = 0.0;
         locate(anchorRows, r, k, t);
-        for (std::size_t c = 0; c < roomSizeEnvelopeColumns; ++c) {
-            const double low = alongAnchorRow(k, c);
-            const double value = t == 0.0 ? low : low + (alongAnchorRow(k + 1, c) - low) * t;
-            table[r][c] = static_cast<float>(value);
-        }
+        const auto& low = widened[k];
+        const auto& high = widened[t == 0.0 ? k : k + 1];
+        auto& row = table[r];
+        for (std::size_t c = 0; c < roomSizeEnvelopeColumns; ++c)
+            row[c] = static_cast<float>(t == 0.0 ? low[c] : low[c] + (high[c] - low[c]) * t);
     }
     return table;
 }

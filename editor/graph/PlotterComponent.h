@@ -17,11 +17,13 @@ public:
     public:
         Curve(juce::Rectangle<float> bounds, const FrequencyAxis& axis, float dbOffset);
 
-        // Value i belongs to i * frequencyStep Hz; values outside the axis or not finite are left out.
+        // Value i belongs to i * frequencyStep Hz and is drawn there, the first one included;
+        // values outside the axis or not finite are left out.
         void set(const std::vector<float>& db, double frequencyStep);
         // New bounds and an empty path.
         void reset(juce::Rectangle<float> newBounds);
         const juce::Path& getPath() const { return path; }
+        // How often set ran: tells a recompute from none.
         int getUpdateCount() const { return updates; }
 
         static constexpr float dbRange = 60.0f;

@@ -286,9 +286,13 @@ void XYPad::labelTextChanged(juce::Label* label)
         label->setText(juce::String(values[index], 2), juce::sendNotification);
         return;
     }
+    // A value typed while a drag holds a gesture goes into that gesture, which its release
+    // ends with the axes it began with.
+    const bool ownGesture = !gestureActive;
     beginGesture(single(axis));
     setAxisValue(axis, typed, true);
-    endGesture();
+    if (ownGesture)
+        endGesture();
 }
 
 void XYPad::editorShown(juce::Label*, juce::TextEditor& editor)

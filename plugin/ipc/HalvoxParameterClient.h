@@ -2,7 +2,7 @@
 
 #include "plugin/ipc/HeadRotation.h"
 
-#include <boost/interprocess/managed_shared_memory.hpp>
+#include <boost/interprocess/mapped_region.hpp>
 
 #include <memory>
 
@@ -17,7 +17,10 @@ public:
 
 // The plug-in's side. Looks for the publisher's segment once, at construction, and never
 // again: a publisher that starts later is not seen. Without a segment it stays
-// unconnected and reads identity, inactive.
+// unconnected and reads identity, inactive. The segment is outside input: it is mapped
+// and checked (see lookUpHeadRotation), never opened through Boost's segment manager, whose
+// opening waits for ever on a half-made segment and whose lookup locks a mutex that a dead
+// process may hold. A segment that fails a check counts as no publisher.
 class HalvoxParameterClient : public IHalvoxParameterClient {
 public:
     HalvoxParameterClient();
@@ -31,8 +34,8 @@ public:
 
 private:
     bool connected = false;
-    std::unique_ptr<HeadRotation> headRotation; // destroyed after the segment is closed
-    boost::interprocess::managed_shared_memory segment;
+    std::unique_ptr<HeadRotation> headRotation; // destroyed after the segment is unmapped
+    boost::interprocess::mapped_region segment;
 };
 
 } // namespace halvoxIPC

@@ -25,15 +25,36 @@ void cpuPause()
 #endif
 }
 
-bool isFinite(const Matrix& m)
+} // namespace
+
+namespace detail {
+
+bool isHeadRotation(const Matrix& m)
 {
     for (float v : m)
         if (!std::isfinite(v))
             return false;
-    return true;
+    // In double: squares of any finite float stay finite.
+    const auto at = [&m](int r, int c) { return double(m[std::size_t(4 * r + c)]); };
+    for (int r = 0; r < 3; ++r)
+        for (int c = r; c < 3; ++c) {
+            const double dot = at(r, 0) * at(c, 0) + at(r, 1) * at(c, 1) + at(r, 2) * at(c, 2);
+            if (std::abs(dot - (r == c ? 1.0 : 0.0)) > rotationTolerance)
+                return false;
+        }
+    const double det = at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+                       at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+                       at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+    if (std::abs(det - 1.0) > 3.0 * rotationTolerance)
+        return false;
+    for (int r = 0; r < 4; ++r)
+        if (std::abs(at(r, 3) - (r == 3 ? 1.0 : 0.0)) > rotationTolerance)
+            return false;
+    const double shift = std::sqrt(at(3, 0) * at(3, 0) + at(3, 1) * at(3, 1) + at(3, 2) * at(3, 2));
+    return shift <= maxTranslationMetres;
 }
 
-} // namespace
+} // namespace detail
 
 Matrix identityMatrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
@@ -87,13 +108,14 @@ Matrix HeadRotation::getMatrix() const
         std::memcpy(m.data(), data->matrix, sizeof(data->matrix));
         detail::release(data->lock);
         lockMissed.store(false, std::memory_order_relaxed);
-        if (!isFinite(m))
-            m = identityMatrix();
-        for (std::size_t i = 0; i < m.size(); ++i)
-            lastGood[i].store(m[i], std::memory_order_relaxed);
-        return m;
+        if (detail::isHeadRotation(m)) {
+            for (std::size_t i = 0; i < m.size(); ++i)
+                lastGood[i].store(m[i], std::memory_order_relaxed);
+            return m;
+        }
+    } else {
+        lockMissed.store(true, std::memory_order_relaxed);
     }
-    lockMissed.store(true, std::memory_order_relaxed);
     for (std::size_t i = 0; i < m.size(); ++i)
         m[i] = lastGood[i].load(std::memory_order_relaxed);
     return m;

@@ -52,7 +52,9 @@ public:
     bool isActive() const override;
     // The published matrix. When the lock cannot be had in time, the last matrix this
     // reader returned; after such a miss, reads only probe the lock until it is free
-    // again. A matrix holding NaN or infinity reads as the identity.
+    // again. A matrix that is no head rotation (detail::isHeadRotation: NaN, infinity,
+    // a scaled or skewed matrix, a reflection, a far translation) is not taken either: the
+    // last good one stays, the identity until the first good one.
     Matrix getMatrix() const override;
 
     void reset() override;
@@ -75,6 +77,14 @@ public:
 };
 
 namespace detail {
+// Whether a published matrix is a rotation the renderers can use: every entry finite, the
+// upper 3x3 orthonormal and of determinant +1 within rotationTolerance, the last column
+// (0, 0, 0, 1), the translation in the last row no longer than maxTranslationMetres (the
+// furthest a source can be placed).
+inline constexpr double rotationTolerance = 1e-3;
+inline constexpr double maxTranslationMetres = 30.0;
+bool isHeadRotation(const Matrix& m);
+
 // The lock protocol: exchange 1 in; while held, pause 1, 2, 4 ... 64, 64 ... times between
 // probes. Gives up once maxPauses pauses were spent (a negative budget never gives up).
 // pause is called with the number of pauses of each wait.

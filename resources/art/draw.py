@@ -81,7 +81,7 @@ def knob_geometry(size):
     return size / 2 - 6.5, 4.6
 
 
-def knob_lights(size, sweep, centred=False):
+def knob_lights(size, sweep):
     cx = cy = size / 2
     r, w = knob_geometry(size)
     d0, d1 = sweep
@@ -91,12 +91,17 @@ def knob_lights(size, sweep, centred=False):
             f'<linearGradient id="lg" x1="0" y1="1" x2="1" y2="0">'
             f'<stop offset="0" stop-color="{ACCENT_DEEP}"/><stop offset="1" stop-color="{ACCENT}"/>'
             f'</linearGradient>')
-    body = (f'<path d="{arc_path(cx, cy, r, d0, d1)}" fill="none" stroke="{ACCENT}" '
+    # The glow is cut at both ends of the sweep: the knobs never clear the gap below it.
+    wedge_r = size
+    x0, y0 = polar(cx, cy, wedge_r, d0)
+    x1, y1 = polar(cx, cy, wedge_r, d1)
+    defs += (f'<clipPath id="sweep"><path d="M {cx} {cy} L {x0:.3f} {y0:.3f} '
+             f'A {wedge_r} {wedge_r} 0 1 1 {x1:.3f} {y1:.3f} Z"/></clipPath>')
+    body = (f'<g clip-path="url(#sweep)">'
+            f'<path d="{arc_path(cx, cy, r, d0, d1)}" fill="none" stroke="{ACCENT}" '
             f'stroke-opacity="0.55" stroke-width="{w * 1.9:.2f}" filter="url(#{glow_id})"/>'
             f'<path d="{arc_path(cx, cy, r, d0, d1)}" fill="none" stroke="url(#lg)" '
-            f'stroke-width="{w}" stroke-linecap="butt"/>')
-    if centred:
-        pass
+            f'stroke-width="{w}" stroke-linecap="butt"/></g>')
     return svg(size, size, body, defs=defs)
 
 
@@ -295,7 +300,8 @@ def axis_labels(top, bottom, left, right):
     s = PAD
     c = s / 2
     m = 12
-    return (text(c, m + 14, top, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
+    # The top word sits below the strip where the pad captions a refused press ("Range", "Polar").
+    return (text(c, m + 44, top, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
             + text(c, s - m - 2, bottom, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
             + text(m, c - 9, left, 16, fill=AXIS_LABEL, anchor="start", weight=700, spacing=1.6)
             + text(s - m, c - 9, right, 16, fill=AXIS_LABEL, anchor="end", weight=700, spacing=1.6))
@@ -394,11 +400,16 @@ def panel_background():
         x, y, w, h = (v * S for v in f["rect"])
         p.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="10" fill="url(#frame)" '
                  f'stroke="{FRAME_STROKE}" stroke-width="2"/>')
+        # A header band along the top of the frame carries the title and the section switch.
+        hh = f["header"] * S
+        p.append(f'<path d="M {x + 1} {y + hh} V {y + 10} Q {x + 1} {y + 1} {x + 10} {y + 1} H {x + w - 10} '
+                 f'Q {x + w - 1} {y + 1} {x + w - 1} {y + 10} V {y + hh} Z" fill="#1f262b"/>')
+        p.append(f'<line x1="{x + 1}" y1="{y + hh}" x2="{x + w - 1}" y2="{y + hh}" stroke="{FRAME_STROKE}" stroke-width="1.5"/>')
         tx, ty = f["title_at"]
         p.append(text(tx * S, ty * S, f["title"], 22, fill=TITLE, anchor="start", weight=700, spacing=2.6))
     for line in layout.RULES:
         x0, y0, x1, y1 = (v * S for v in line)
-        p.append(f'<line x1="{x0}" y1="{y0}" x2="{x1}" y2="{y1}" stroke="{FRAME_STROKE}" stroke-width="2"/>')
+        p.append(f'<line x1="{x0}" y1="{y0}" x2="{x1}" y2="{y1}" stroke="#232b30" stroke-width="1.5"/>')
 
     for k in layout.KNOBS:
         x, y, w, h = (v * S for v in k["rect"])
@@ -456,12 +467,14 @@ def panel_background():
     for t in layout.SWITCHES:
         x, y, w, h = (v * S for v in t)
         p.append(f'<g transform="translate({x} {y})">{switch_body(w, h, False)}</g>')
-    for c in layout.COMBOS:
+    for c, text_in in layout.COMBOS:
         x, y, w, h = (v * S for v in c)
         p.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="6" fill="#0d1113" stroke="#2c363b" stroke-width="1.5"/>')
-        ax, ay = x + w - 16, y + h / 2
-        p.append(f'<path d="M {ax - 6} {ay - 3} L {ax} {ay + 3} L {ax + 6} {ay - 3}" fill="none" stroke="{CAPTION}" '
-                 f'stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>')
+        ax, ay = x + text_in * S / 2 + 1, y + h / 2
+        d = 4.5 if h > 40 else 3.5
+        p.append(f'<path d="M {ax - d:.1f} {ay - d / 2:.1f} L {ax:.1f} {ay + d / 2:.1f} L {ax + d:.1f} {ay - d / 2:.1f}" '
+                 f'fill="none" stroke="{ACCENT}" stroke-opacity="0.8" stroke-width="2.2" stroke-linecap="round" '
+                 f'stroke-linejoin="round"/>')
 
     # The unlit head-tracking light under the lit image.
     lx, ly, lw, lh = (v * S for v in layout.CONNECTION_LIGHT)
@@ -476,8 +489,8 @@ def panel_background():
 
     for cap in layout.CAPTIONS:
         x, y, s = cap["at"][0] * S, cap["at"][1] * S, cap["text"]
-        p.append(text(x, y, s, cap.get("size", 8.5) * S, fill=cap.get("fill", CAPTION), anchor=cap.get("anchor", "middle"),
-                      weight=cap.get("weight", 600), spacing=cap.get("spacing", 1.1)))
+        p.append(text(x, y, s, cap.get("size", 9.0) * S, fill=cap.get("fill", CAPTION), anchor=cap.get("anchor", "middle"),
+                      weight=cap.get("weight", 600), spacing=cap.get("spacing", 0.9)))
     return svg(W, H, "".join(p), defs=defs)
 
 
@@ -545,7 +558,7 @@ def images():
     out["knobB_lights"] = knob_lights(72, SWEEP_PLAIN)
     out["knobC_lights"] = knob_lights(72, SWEEP_GAIN)
     out["knobCentered_indicator"] = centred_indicator(72)
-    out["knobCentered_lights"] = knob_lights(72, SWEEP_PLAIN, centred=True)
+    out["knobCentered_lights"] = knob_lights(72, SWEEP_PLAIN)
     out["buttonD_Pomrel_light"] = connection_light()
     for name, half in ZOOM_IMAGES:
         out[name] = pad_background(half)

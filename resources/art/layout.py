@@ -47,7 +47,9 @@ VALUE_BOXES = [
 
 TOGGLES = [(435, 223, 18, 18), (832, 83, 18, 18), (832, 101, 18, 18), (832, 119, 18, 18)]
 SWITCHES = [(336, 18, 36, 18), (738, 18, 36, 18), (738, 198, 36, 18)]
-COMBOS = [(438, 96, 192, 24), (828, 214, 114, 18)]
+# Combo fields and where their text starts (half the popup tick's width in): the chevron sits
+# in that margin, so no item text runs over it.
+COMBOS = [((438, 96, 192, 24), 18), ((828, 214, 114, 18), 12)]
 CONNECTION_LIGHT = (837, 154, 72, 24)
 
 PAD = (71, 84, 258, 282)
@@ -56,18 +58,25 @@ VIEW_BUTTONS = [("xz", (71, 342, 26, 24)), ("zy", (95, 342, 25, 24)), ("xy", (11
 ZOOM_BUTTONS = [("out", (275, 342, 27, 24)), ("in", (303, 342, 27, 24))]
 
 FRAMES = [
-    {"title": "SOURCE", "rect": (4, 6, 412, 408), "title_at": (14, 22)},
-    {"title": "ROOM & REVERB", "rect": (420, 6, 394, 182), "title_at": (432, 22)},
-    {"title": "REFLECTIONS", "rect": (420, 192, 394, 222), "title_at": (432, 210)},
-    {"title": "OUTPUT", "rect": (818, 6, 138, 408), "title_at": (828, 22)},
+    {"title": "SOURCE", "rect": (4, 6, 412, 408), "title_at": (14, 31), "header": 34},
+    {"title": "ROOM & REVERB", "rect": (420, 6, 394, 182), "title_at": (432, 31), "header": 34},
+    {"title": "REFLECTIONS", "rect": (420, 192, 394, 222), "title_at": (432, 211), "header": 28},
+    {"title": "OUTPUT", "rect": (818, 6, 138, 408), "title_at": (828, 31), "header": 34},
 ]
-RULES = []
+# Thin dividers (x0, y0, x1, y1) between the groups of a section.
+RULES = [
+    (646, 44, 646, 178),    # room type and size | reverb filters and level
+    (646, 250, 646, 404),   # wall distances | reflection filters and level
+    (828, 141, 946, 141),   # output: switches | head tracker
+    (828, 194, 946, 194),   # head tracker | format
+    (828, 244, 946, 244),   # format | LFE and clarity
+]
 
 # Captions: text at a baseline point, centred unless anchor says otherwise.
 CAPTIONS = [
     # Source position
     {"text": "AZIMUTH", "at": (193, 57), "anchor": "end"},
-    {"text": "ELEVATION", "at": (30, 226)},
+    {"text": "ELEVATION", "at": (30, 226), "spacing": 0.4},
     {"text": "DISTANCE", "at": (193, 399), "anchor": "end"},
     {"text": "XYZ", "at": (332, 30), "anchor": "end"},
     {"text": "POLAR", "at": (376, 30), "anchor": "start"},
@@ -103,7 +112,7 @@ CAPTIONS = [
     {"text": "BYPASS", "at": (855, 95), "anchor": "start"},
     {"text": "BASS BOOST", "at": (855, 113), "anchor": "start"},
     {"text": "PERFORMANCE", "at": (855, 131), "anchor": "start"},
-    {"text": "HEAD TRACKER", "at": (873, 151)},
+    {"text": "HEAD TRACKER", "at": (838, 151), "anchor": "start"},
     {"text": "FORMAT", "at": (830, 209), "anchor": "start"},
     {"text": "LFE", "at": (856, 260)},
     {"text": "CLARITY", "at": (916, 260)},

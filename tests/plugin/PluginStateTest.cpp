@@ -202,12 +202,12 @@ TEST(PluginState, OnlyOurBinaryXmlIsAccepted)
         const auto deep = halvox::test::deeplyNestedStateBlob("<HALVOXPLUGINSTATE OutputMode=\"0.024\">", depth);
         EXPECT_EQ(halvox::parseStateBlob(ids, deep.getData(), int(deep.getSize())), nullptr) << depth;
     }
-    // Children are allowed as long as they are few.
+    // Our state has no children: an element with one is not ours.
     juce::XmlElement withChild("HALVOXPLUGINSTATE");
     withChild.createNewChildElement("note");
     juce::MemoryBlock child;
     juce::AudioProcessor::copyXmlToBinary(withChild, child);
-    EXPECT_NE(halvox::parseStateBlob(ids, child.getData(), int(child.getSize())), nullptr);
+    EXPECT_EQ(halvox::parseStateBlob(ids, child.getData(), int(child.getSize())), nullptr);
 
     // A forged length larger than the blob reads no further than the blob.
     juce::MemoryBlock forged(good);
@@ -269,7 +269,8 @@ TEST(PluginState, LoadedXYPadStateIsClampedOrKept)
         std::uint32_t expectedView, expectedZoom;
     };
     for (const Case c : {Case{"2", "0", 2, 0}, Case{nullptr, nullptr, 1, 3}, Case{"0", nullptr, 0, 3},
-                         Case{"9", "99", 2, 4}, Case{"-1", "-7", 0, 0}, Case{"4294967295", "2147483648", 0, 0},
+                         Case{"9", "99", 2, 4}, Case{"-1", "-7", 0, 0}, Case{"4294967295", "2147483648", 2, 4},
+                         Case{"99999999999999999999", "-99999999999999999999", 2, 0},
                          Case{"abc", "", 0, 0}}) {
         juce::XmlElement state("HALVOXPLUGINSTATE");
         if (c.view)

@@ -5,6 +5,7 @@
 #include "plugin/HostType.h"
 #include "plugin/OutputFormatMapping.h"
 #include "plugin/PluginState.h"
+#include "plugin/StateText.h"
 
 #include "formats/OutputFormat.h"
 #include "parameters/ParameterSet.h"
@@ -341,6 +342,153 @@ TEST_F(ProcessorState, BlobsThatAreNotOursChangeNothing)
     EXPECT_EQ(p->getCurrentProgram(), 7);
     p->removeProcessorListener(&n);
     p->removeIOListener(&n);
+}
+
+// JUCE's binary XML framing around any text, as a project file could hold it.
+juce::MemoryBlock framed(const std::string& text)
+{
+    juce::MemoryBlock blob;
+    {
+        juce::MemoryOutputStream out(blob, false);
+        out.writeInt(0x21324356);
+        out.writeInt(int(text.size()));
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+    }
+    return blob;
+}
+
+// Every host parameter holds a value in 0..1 and every field of the parameter set is finite.
+void expectSane(HalvoxAudioProcessor& p, const Fields& fields, const std::string& what)
+{
+    for (const auto& key : p.getParameterKeys()) {
+        const float v = key.parameter->getValue();
+        EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << what << " " << key.key << " " << v;
+    }
+    for (const auto& [name, value] : fields)
+        EXPECT_TRUE(std::isfinite(value)) << what << " " << name;
+}
+
+TEST_F(ProcessorState, HostileBlobsAreRefusedOrLoadedNeverCrashOrHang)
+{
+    auto p = make();
+    use(*p);
+    const auto real = save(*p);
+    const std::string realText = textOf(real);
+    const std::string root = "<HALVOXPLUGINSTATE";
+
+    std::vector<std::pair<std::string, juce::MemoryBlock>> blobs;
+    const auto add = [&blobs](std::string name, juce::MemoryBlock blob) { blobs.emplace_back(std::move(name), std::move(blob)); };
+    // The texts that made JUCE's parser read out of bounds, loop for ever or overflow.
+    add("latin-1 byte", framed(root + ">\xe9"));
+    add("pi inside an element", framed("<A><?x?> b"));
+    add("pi inside our element", framed(root + "><?x?> b"));
+    add("huge exponent", framed(root + " Azimuth=\"1e99999999999\" Distance=\"-1e99999999999\" OutputMode=\"1e99999999999\" "
+                                       "xyPadView=\"99999999999999999999\"/>"));
+    add("huge character reference", framed(root + " Azimuth=\"&#99999999999;\"/>"));
+    add("comment", framed(root + "><!-- c --></HALVOXPLUGINSTATE>"));
+    add("doctype", framed("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"&#38;#60;\">]>" + root + " Azimuth=\"&e;\"/>"));
+    // A real state with a non-ASCII value, cut inside its two-byte character.
+    {
+        const std::string accented = realText.substr(0, realText.size() - 2) + " Note=\"caf\xc3\xa9\"/>";
+        add("accented", framed(accented));
+        add("cut in a character", framed(accented.substr(0, accented.find("\xc3\xa9") + 1)));
+    }
+    // Every truncation of a real state, with its length field left as it was and made to fit.
+    for (std::size_t cut = 0; cut < real.getSize(); ++cut) {
+        add("cut " + std::to_string(cut), juce::MemoryBlock(real.getData(), cut));
+        if (cut > 8)
+            add("cut fitted " + std::to_string(cut), framed(realText.substr(0, std::min(realText.size(), cut - 8))));
+    }
+    // Random bytes, alone and behind a valid header.
+    std::mt19937 random(29);
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes(std::size_t(random() % 600), '\0');
+        for (auto& b : bytes)
+            b = char(random());
+        add("random " + std::to_string(i), juce::MemoryBlock(bytes.data(), bytes.size()));
+        add("random framed " + std::to_string(i), framed(root + " " + bytes));
+        // One byte of the real text changed.
+        std::string flipped = realText;
+        flipped[random() % flipped.size()] = char(random());
+        add("flipped " + std::to_string(i), framed(flipped));
+    }
+    // Deeply nested and huge.
+    add("nested", test::deeplyNestedStateBlob((root + " MasterGain=\"0\">").c_str(), 1000000));
+    add("huge attribute", framed(root + " Azimuth=\"" + std::string(8 << 20, '1') + "\"/>"));
+    {
+        std::string many = root;
+        for (int i = 0; i < 200000; ++i)
+            many += " a" + std::to_string(i) + "=\"1\"";
+        add("many attributes", framed(many + "/>"));
+    }
+    add("huge spaces", framed(root + std::string(16 << 20, ' ') + "/>"));
+
+    p->setPlayConfigDetails(2, 2, 48000, 480);
+    for (const auto& [name, blob] : blobs) {
+        ASSERT_NO_THROW(p->setStateInformation(blob.getData(), int(blob.getSize()))) << name;
+        expectSane(*p, fieldsOf(*p), name);
+        if (testing::Test::HasFailure())
+            break;
+    }
+    // The last state that loaded still plays.
+    p->prepareToPlay(48000, 480);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 10; ++block) {
+        juce::AudioBuffer<float> buffer(2, 480);
+        buffer.clear();
+        buffer.setSample(0, 10, 0.5f);
+        p->processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 480; ++s)
+                ASSERT_TRUE(std::isfinite(buffer.getSample(c, s)));
+    }
+    p->releaseResources();
+
+    // The hostile numbers of an otherwise good element take their defaults.
+    auto q = make();
+    load(*q, blobs[3].second);
+    EXPECT_EQ(fieldsOf(*q).at("azimuth"), 0.0f);
+    EXPECT_EQ(fieldsOf(*q).at("distance"), 3.0f);
+    EXPECT_EQ(fieldsOf(*q).at("outputFormat"), 2.0f);
+    EXPECT_EQ(q->getXYPadState().view(), 2u);
+}
+
+TEST_F(ProcessorState, SaveLoadSaveIsByteIdenticalForAnyValues)
+{
+    auto source = make();
+    auto target = make();
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int differing = 0;
+    for (int round = 0; round < 800 && differing < 5; ++round) {
+        for (const auto& key : source->getParameterKeys())
+            key.parameter->setValueNotifyingHost(unit(random));
+        const auto first = save(*source);
+        load(*target, first);
+        const auto second = save(*target);
+        load(*target, second);
+        const auto third = save(*target);
+        EXPECT_EQ(textOf(second), textOf(first)) << round;
+        EXPECT_EQ(textOf(third), textOf(first)) << round;
+        differing += textOf(second) != textOf(first);
+    }
+
+    // Texts from elsewhere: one the parameter's range cannot hold exactly, one that is no plain number.
+    juce::XmlElement state("HALVOXPLUGINSTATE");
+    state.setAttribute("DistanceScale", "0.0991395263672");
+    state.setAttribute("LeftWall", "\t4/0.36666667461395263672");
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(state, blob);
+    load(*target, blob);
+    const auto once = save(*target);
+    const auto element = juce::AudioProcessor::getXmlFromBinary(once.getData(), int(once.getSize()));
+    EXPECT_EQ(element->getStringAttribute("DistanceScale"), "0.0991395263672");
+    EXPECT_TRUE(isPlainNumber(element->getStringAttribute("LeftWall").toStdString()));
+    const auto leftWall = fieldsOf(*target).at("leftWall");
+    load(*target, once);
+    EXPECT_EQ(textOf(save(*target)), textOf(once));
+    EXPECT_EQ(fieldsOf(*target).at("leftWall"), leftWall);
 }
 
 TEST_F(ProcessorState, HostileValuesAreClampedAndTheAudioStaysFinite)

@@ -222,7 +222,7 @@ TEST(FrequencyResponseGraph, WithoutReadableDataShowsTheGridOnly)
         EXPECT_TRUE(shown->graph.getPlotter().getPlainCurve().getPath().isEmpty()) << c.what;
         EXPECT_TRUE(shown->graph.getPlotter().getClarityCurve().getPath().isEmpty()) << c.what;
 
-        const juce::Image image = test::paintOnto(shown->graph, juce::Colours::black, 1.0f);
+        const juce::Image image = test::paintOf(shown->graph);
         const juce::Colour centre = image.getPixelAt(graphWidth / 2 + 7, plotHeight / 2);
         EXPECT_EQ(centre.getGreen(), 139) << c.what << ": the centre line is drawn";
 
@@ -257,7 +257,7 @@ TEST(FrequencyResponseGraph, Pictures)
     for (const float clarity : {0.0f, 1.0f}) {
         ShownGraph shown(*set, test::testDataFolder());
         shown.graph.setClarity(clarity);
-        const juce::Image image = test::paintOnto(shown.graph, juce::Colour(20, 22, 25), 2.0f);
+        const juce::Image image = test::paintOnPanel(shown.graph, 2.0f);
         const std::string name = clarity == 0.0f ? "graph-clarity-0.png" : "graph-clarity-100.png";
         EXPECT_TRUE(test::writePicture(image, name)) << name;
     }

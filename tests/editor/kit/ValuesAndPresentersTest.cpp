@@ -1,6 +1,8 @@
 #include "editor/kit/Factory.h"
 #include "editor/kit/OverlaysVisibilityStateBundle.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -188,29 +190,23 @@ TEST(WarningOverlayVisibilitySynchronizer, AChangeOnAnotherThreadArrivesWhenTheM
     BoolValue& ready = w.engineReady;
     ThreadLog log;
     w.bundle.getWarningVisible().addListener(&log);
-    const auto runMessageLoop = [] {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(
-            4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
-    };
-
     std::thread([&] { ready.set(true); }).join();
     EXPECT_TRUE(w.visible()) << "not before the message loop runs";
-    runMessageLoop();
-    EXPECT_FALSE(w.visible());
+    EXPECT_TRUE(test::runMessageLoopUntil([&] { return !w.visible(); }));
 
     std::thread([&] {
         ready.set(false);
         ready.set(true);
         ready.set(false);
     }).join();
-    runMessageLoop();
-    EXPECT_TRUE(w.visible()) << "the last state counts";
+    EXPECT_TRUE(test::runMessageLoopUntil([&] { return w.visible(); })) << "the last state counts";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
     EXPECT_EQ(log.values, (std::vector<bool>{false, true}));
     EXPECT_TRUE(log.onMessageThread);
 
     w.sync.reset();
     std::thread([&] { ready.set(true); }).join();
-    runMessageLoop();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
     EXPECT_TRUE(w.visible()); // no longer listening
     w.bundle.getWarningVisible().removeListener(&log);
 }

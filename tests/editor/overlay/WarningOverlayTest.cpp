@@ -4,6 +4,7 @@
 #include "editor/kit/Factory.h"
 #include "editor/kit/OverlaysVisibilityStateBundle.h"
 
+#include "support/MessageLoop.h"
 #include "support/PictureFile.h"
 #include "support/ProcessorRig.h"
 
@@ -73,8 +74,7 @@ TEST_F(Overlay, FollowsAPrepareOnAHostThreadOnlyOnTheMessageThread)
         std::thread host([&] { processor.prepareToPlay(s.rate, 480); });
         host.join();
         EXPECT_EQ(overlay.isVisible(), !s.shown) << s.rate << ": unchanged until the message loop runs";
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * WarningOverlayVisibilitySynchronizer::pollIntervalMs);
-        EXPECT_EQ(overlay.isVisible(), s.shown) << s.rate;
+        EXPECT_TRUE(test::runMessageLoopUntil([&] { return overlay.isVisible() == s.shown; })) << s.rate;
     }
     EXPECT_EQ(log.changes, (std::vector<bool>{false, true}));
     EXPECT_FALSE(log.offMessageThread);
@@ -128,7 +128,7 @@ TEST(VersionNumber, SitsInTheTopRightCornerWithItsLabelHidden)
     EXPECT_TRUE(label.isVisible());
 }
 
-// The overlay over a panel-dark backdrop, and the version label as a press shows it.
+// The overlay over the panel, with the version label as a press shows it underneath.
 TEST(WarningOverlay, Picture)
 {
     juce::Component panel;
@@ -140,19 +140,7 @@ TEST(WarningOverlay, Picture)
     panel.addChildComponent(overlay);
     visible.set(true);
     held.set(true);
-    struct Backdrop : juce::Component {
-        void paint(juce::Graphics& g) override
-        {
-            g.fillAll(juce::Colour(24, 27, 30));
-            g.setColour(juce::Colour(60, 200, 190));
-            for (int x = 20; x < getWidth(); x += 120)
-                g.drawEllipse(float(x), 150.0f, 80.0f, 80.0f, 3.0f); // stand-ins for the knobs
-        }
-    } backdrop;
-    backdrop.setBounds(panel.getLocalBounds());
-    panel.addAndMakeVisible(backdrop);
-    backdrop.toBack();
-    EXPECT_TRUE(test::writePicture(test::paintOnto(panel, juce::Colours::black, 2.0f), "overlay.png"));
+    EXPECT_TRUE(test::writePicture(test::paintOnPanel(panel, 2.0f), "overlay.png"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editor/pad/XYPad.h"
 #include "support/MouseEvents.h"
+#include "support/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 #include <vector>
 
 // Contact sheets of the XY pad, to be looked at: every view at the closest and the widest
-// zoom step with a room and a stereo input, and the red cross with both captions.
+// zoom step with a room and a stereo input; the red cross with both captions, the guides
+// of a press and a value being typed.
 
 namespace {
 
@@ -74,7 +76,7 @@ void writeSheet(const std::string& file, const std::vector<Tile>& tiles, int col
         auto pad = makePad();
         auto& canvas = canvasOf(*pad);
         tiles[i].setUp(*pad, canvas);
-        const auto shot = pad->createComponentSnapshot(pad->getLocalBounds(), true, scale);
+        const auto shot = test::paintOf(*pad, scale);
         const int x = gap + static_cast<int>(i) % columns * (tileWidth + gap);
         const int y = gap + static_cast<int>(i) / columns * (tileHeight + captionHeight + gap);
         g.setColour(juce::Colours::lightgrey);
@@ -82,11 +84,7 @@ void writeSheet(const std::string& file, const std::vector<Tile>& tiles, int col
         g.drawText(tiles[i].caption, x, y, tileWidth, captionHeight - 6, juce::Justification::centredLeft);
         g.drawImageAt(shot, x, y + captionHeight);
     }
-    const juce::File out = juce::File(HALVOX_PICTURE_DIR).getChildFile(file);
-    out.deleteFile();
-    juce::FileOutputStream stream(out);
-    ASSERT_TRUE(stream.openedOk()) << out.getFullPathName();
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(sheet, stream));
+    EXPECT_TRUE(test::writePicture(sheet, file)) << file;
 }
 
 TEST(XYPadPictures, ViewsAtTheClosestAndWidestZoom)
@@ -103,7 +101,7 @@ TEST(XYPadPictures, ViewsAtTheClosestAndWidestZoom)
     writeSheet("pad-views.png", tiles, 3);
 }
 
-TEST(XYPadPictures, RedCrossGuidesAndMonoInput)
+TEST(XYPadPictures, RedCrossGuidesAndTyping)
 {
     const std::vector<Tile> tiles{
         {"refused press: Range", [](XYPad& pad, XYCanvas& canvas) {
@@ -125,8 +123,14 @@ TEST(XYPadPictures, RedCrossGuidesAndMonoInput)
              pad.setViewAndZoom(0, 1);
              press(pad, canvas, {170.0f, 90.0f});
          }},
+        {"typing into x", [](XYPad& pad, XYCanvas&) {
+             furnish(pad);
+             for (auto* child : pad.getChildren())
+                 if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getName() == "labelX")
+                     label->showEditor();
+         }},
     };
-    writeSheet("pad-ghost.png", tiles, 3);
+    writeSheet("pad-states.png", tiles, 2);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "editor/pad/XYPad.h"
 #include "editor/pad/XyzToggleButtons.h"
 #include "support/MouseEvents.h"
+#include "support/Painting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -508,6 +511,16 @@ TEST(XYPad, TypedValuesAreLimitedAndChecked)
     }
 }
 
+TEST(XYPad, ValueTypedDuringADragJoinsItsGesture)
+{
+    Pad p;
+    p.press(3.0f, 3.0f);
+    p.label("labelY").setText("2", juce::sendNotificationSync);
+    p.release(3.0f, 3.0f);
+    EXPECT_EQ(p.recorder.take(), (Calls{"start xz", "value x", "value z", "value y", "value x", "value z", "end xz"}));
+    p.expectValues(3.0f, 2.0f, 3.0f);
+}
+
 TEST(XYPad, TypedValueMovesTheMarkerOnlyForAShownAxis)
 {
     Pad p;
@@ -637,15 +650,6 @@ TEST(XYPad, WallsBeyondATenthOfAMetreGetALineAtTheirDistance)
     EXPECT_NEAR(p.canvas.getWallPosition(XYCanvas::frontWall), 129 - 3 * canvasSide / 6, 1e-3f);
 }
 
-// The canvas alone, painted into a transparent image.
-juce::Image paintCanvas(XYCanvas& canvas)
-{
-    juce::Image image(juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
-    juce::Graphics g(image);
-    canvas.paintEntireComponent(g, false);
-    return image;
-}
-
 // The strongest alpha in a short column of pixels.
 int alphaAround(const juce::Image& image, int x, int y0, int y1)
 {
@@ -666,7 +670,7 @@ TEST(XYPad, GuidesShowFromThePressAndVanishOnTheSixthTickAfterTheRelease)
     const int mx = juce::roundToInt(marker.x);
     const int my = juce::roundToInt(marker.y);
     // The vertical guide, well away from the marker circle.
-    EXPECT_GT(alphaAround(paintCanvas(p.canvas), mx, my + 20, my + 30), 0);
+    EXPECT_GT(alphaAround(test::paintOf(p.canvas), mx, my + 20, my + 30), 0);
     p.drag(-5.0f, 3.0f);
     p.release(-5.0f, 3.0f);
     EXPECT_TRUE(p.canvas.isTimerRunning(XYCanvas::guideTimerId));
@@ -677,11 +681,11 @@ TEST(XYPad, GuidesShowFromThePressAndVanishOnTheSixthTickAfterTheRelease)
         EXPECT_GT(p.canvas.getGuideLevel(), 0.0f) << tick;
         EXPECT_TRUE(p.canvas.isTimerRunning(XYCanvas::guideTimerId)) << tick;
     }
-    EXPECT_GT(alphaAround(paintCanvas(p.canvas), x, my + 20, my + 30), 0);
+    EXPECT_GT(alphaAround(test::paintOf(p.canvas), x, my + 20, my + 30), 0);
     p.canvas.timerCallback(XYCanvas::guideTimerId);
     EXPECT_LE(p.canvas.getGuideLevel(), 0.0f);
     EXPECT_FALSE(p.canvas.isTimerRunning(XYCanvas::guideTimerId));
-    EXPECT_EQ(alphaAround(paintCanvas(p.canvas), x, my + 20, my + 30), 0);
+    EXPECT_EQ(alphaAround(test::paintOf(p.canvas), x, my + 20, my + 30), 0);
 }
 
 TEST(XYPad, RedCrossRunsThroughTheRefusedPoint)
@@ -689,7 +693,7 @@ TEST(XYPad, RedCrossRunsThroughTheRefusedPoint)
     Pad p;
     p.pad.setStereo(false);
     p.press(0.0f, 0.0f);
-    const auto image = paintCanvas(p.canvas);
+    const auto image = test::paintOf(p.canvas);
     const auto red = [&](int x, int y) {
         const auto c = image.getPixelAt(x, y);
         return c.getAlpha() > 100 && c.getRed() > 200 && c.getGreen() < 60;
@@ -697,6 +701,85 @@ TEST(XYPad, RedCrossRunsThroughTheRefusedPoint)
     EXPECT_TRUE(red(129, 40) || red(128, 40)); // vertical line
     EXPECT_TRUE(red(220, 129) || red(220, 128)); // horizontal line
     EXPECT_FALSE(red(60, 60));
+    // The caption is written across the top, left of the line as well.
+    bool caption = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 100; x < 126; ++x)
+            caption = caption || image.getPixelAt(x, y).getRed() > 100;
+    EXPECT_TRUE(caption);
+    p.pad.setAxisValue(0, 1.0f, false); // a new marker position hides the cross and its caption
+    const auto cleared = test::paintOf(p.canvas);
+    bool anyRed = false;
+    for (int y = 0; y < 258; ++y)
+        for (int x = 0; x < 258; ++x)
+            anyRed = anyRed || (cleared.getPixelAt(x, y).getRed() > 100 && cleared.getPixelAt(x, y).getGreen() < 60);
+    EXPECT_FALSE(anyRed);
+    EXPECT_FALSE(p.canvas.isGhostVisible());
+}
+
+// Which columns and rows of the canvas carry a drawn wall line.
+struct Lines {
+    std::vector<int> columns, rows;
+};
+
+Lines linesOf(const juce::Image& image)
+{
+    Lines lines;
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (image.getPixelAt(x, 3).getAlpha() > 60 && image.getPixelAt(x, image.getHeight() - 4).getAlpha() > 60)
+            lines.columns.push_back(x);
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (image.getPixelAt(3, y).getAlpha() > 60 && image.getPixelAt(image.getWidth() - 4, y).getAlpha() > 60)
+            lines.rows.push_back(y);
+    return lines;
+}
+
+bool near(const std::vector<int>& pixels, float position)
+{
+    return std::any_of(pixels.begin(), pixels.end(), [position](int p) { return std::abs(p + 0.5f - position) <= 1.0f; });
+}
+
+TEST(XYPad, WallLinesCrossTheCanvasInEachView)
+{
+    Pad p; // ±12 m
+    const float metre = canvasSide / 24.0f;
+    p.pad.setStereo(false);
+    p.pad.setAxisValue(0, 5.0f, false);
+    p.pad.setAxisValue(1, 5.0f, false);
+    p.pad.setAxisValue(2, 5.0f, false);
+    p.pad.setLeftWall(2.0f);
+    p.pad.setRightWall(3.0f);
+    p.pad.setFrontWall(4.0f);
+    p.pad.setBackWall(5.0f);
+    p.pad.setTopWall(6.0f);
+    p.pad.setBottomWall(0.1f); // too close to draw
+    EXPECT_TRUE(linesOf(test::paintOf(p.canvas)).columns.empty()) << "walls are hidden until asked for";
+    p.pad.setWallsVisible(true);
+
+    // Top view: left and right across, front up and back down.
+    auto lines = linesOf(test::paintOf(p.canvas));
+    EXPECT_TRUE(near(lines.columns, 129 - 2 * metre));
+    EXPECT_TRUE(near(lines.columns, 129 + 3 * metre));
+    EXPECT_TRUE(near(lines.rows, 129 - 4 * metre));
+    EXPECT_TRUE(near(lines.rows, 129 + 5 * metre));
+    EXPECT_FALSE(near(lines.rows, 129 - 6 * metre)); // the ceiling is not in this plane
+
+    // Side view: back on the left, front on the right, ceiling up; the floor is too close.
+    p.pad.setViewAndZoom(1, 2);
+    lines = linesOf(test::paintOf(p.canvas));
+    EXPECT_TRUE(near(lines.columns, 129 + 4 * metre));
+    EXPECT_TRUE(near(lines.columns, 129 - 5 * metre));
+    EXPECT_TRUE(near(lines.rows, 129 - 6 * metre));
+    EXPECT_FALSE(near(lines.rows, 129 + 0.1f * metre));
+    EXPECT_FALSE(near(lines.columns, 129 - 2 * metre));
+
+    // Back view: left and right across, ceiling up.
+    p.pad.setViewAndZoom(2, 2);
+    lines = linesOf(test::paintOf(p.canvas));
+    EXPECT_TRUE(near(lines.columns, 129 - 2 * metre));
+    EXPECT_TRUE(near(lines.columns, 129 + 3 * metre));
+    EXPECT_TRUE(near(lines.rows, 129 - 6 * metre));
+    EXPECT_FALSE(near(lines.rows, 129 - 4 * metre));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // their own pictures; this one is for judging the art.
 #include "BinaryData.h"
 #include "PanelBackground.h"
+#include "support/PictureFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,11 +38,7 @@ juce::Font latoMedium(float height)
 
 bool writePng(const juce::Image& image, const char* name)
 {
-    const auto file = juce::File(HALVOX_PICTURE_DIR).getChildFile(name);
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out);
+    return halvox::test::writePicture(image, name);
 }
 
 // Clears the pixels of a knob's lights outside the lit sector (angles clockwise from the top).
@@ -261,23 +258,17 @@ TEST(ResourcePictures, ContactSheetOfEveryDrawnImage)
         {"sliderA_hoz_lights", HVX_IMG(sliderA_hoz_lights_png)},
         {"slider_lights", HVX_IMG(slider_lights_png)},
         {"sliderA_vrt_lights", HVX_IMG(sliderA_vrt_lights_png)},
-        {"xypad_10x (3 m)", HVX_IMG(xypad_10x_png)},
-        {"xypad_5x (6 m)", HVX_IMG(xypad_5x_png)},
-        {"xypad_2_5x (12 m)", HVX_IMG(xypad_2_5x_png)},
-        {"xypad_1_5x (20 m)", HVX_IMG(xypad_1_5x_png)},
-        {"xypad_1x (30 m)", HVX_IMG(xypad_1x_png)},
-        {"xypad_icon_top", HVX_IMG(xypad_icon_top_png)},
-        {"xypad_icon_side", HVX_IMG(xypad_icon_side_png)},
-        {"xypad_icon_back", HVX_IMG(xypad_icon_back_png)},
-    };
+    };  // the pad's backgrounds and icons are in resources-pad.png
 
-    // Rows of images at their pixel size, wrapped at 1600 pixels, each over a mid-dark tile.
+    // Rows of images, wrapped at 1700 pixels, each over a checker: small ones three times
+    // their pixel size so their detail shows, the pad's at their pixel size.
+    auto zoomOf = [](const juce::Image& image) { return image.getWidth() <= 150 && image.getHeight() <= 150 ? 3 : 1; };
     const int width = 1700, gap = 16, label = 18;
     std::vector<juce::Point<int>> places;
     int x = gap, y = gap, rowHeight = 0;
     for (const auto& e : entries)
     {
-        const int w = std::max(e.image.getWidth(), 120);
+        const int w = std::max(e.image.getWidth() * zoomOf(e.image), 120);
         if (x + w > width - gap)
         {
             x = gap;
@@ -286,7 +277,7 @@ TEST(ResourcePictures, ContactSheetOfEveryDrawnImage)
         }
         places.push_back({x, y});
         x += w + gap;
-        rowHeight = std::max(rowHeight, e.image.getHeight());
+        rowHeight = std::max(rowHeight, e.image.getHeight() * zoomOf(e.image));
     }
     const int height = y + rowHeight + label + gap;
     juce::Image sheet(juce::Image::ARGB, width, height, true);
@@ -298,16 +289,19 @@ TEST(ResourcePictures, ContactSheetOfEveryDrawnImage)
         {
             const auto& e = entries[i];
             const auto at = places[i];
+            const int z = zoomOf(e.image);
+            const int w = e.image.getWidth() * z, h = e.image.getHeight() * z;
             // A checker shows where the image is transparent.
-            for (int cy = 0; cy < e.image.getHeight(); cy += 8)
-                for (int cx = 0; cx < e.image.getWidth(); cx += 8)
+            for (int cy = 0; cy < h; cy += 8)
+                for (int cx = 0; cx < w; cx += 8)
                 {
                     g.setColour(((cx + cy) / 8) % 2 ? juce::Colour(0xff15191c) : juce::Colour(0xff1d2226));
-                    g.fillRect(at.x + cx, at.y + cy, std::min(8, e.image.getWidth() - cx), std::min(8, e.image.getHeight() - cy));
+                    g.fillRect(at.x + cx, at.y + cy, std::min(8, w - cx), std::min(8, h - cy));
                 }
-            g.drawImageAt(e.image, at.x, at.y);
+            g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+            g.drawImage(e.image, {float(at.x), float(at.y), float(w), float(h)}, juce::RectanglePlacement::stretchToFit);
             g.setColour(juce::Colours::lightgrey);
-            g.drawText(e.name, at.x, at.y + e.image.getHeight() + 2, std::max(e.image.getWidth(), 120) + gap, label,
+            g.drawText(e.name + juce::String(z > 1 ? " (x3)" : ""), at.x, at.y + h + 2, std::max(w, 120) + gap, label,
                        juce::Justification::topLeft);
         }
     }

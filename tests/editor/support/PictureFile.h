@@ -4,6 +4,8 @@
 
 #include "support/Painting.h"
 
+#include "PanelBackground.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <string>
@@ -26,14 +28,24 @@ inline bool writePicture(const juce::Image& image, const std::string& name)
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(image, stream);
 }
 
-// The component and its children painted at scale onto an opaque backdrop.
-inline juce::Image paintOnto(juce::Component& component, juce::Colour backdrop, float scale)
+// The component over the panel background at its place on the panel (its bounds are in
+// panel coordinates), cropped to the component, at scale.
+inline juce::Image paintOnPanel(juce::Component& component, float scale)
 {
-    const juce::Image painted = paintOf(component, scale);
-    juce::Image image(juce::Image::ARGB, painted.getWidth(), painted.getHeight(), true);
+    juce::Image image(juce::Image::ARGB, juce::roundToInt(float(component.getWidth()) * scale),
+                      juce::roundToInt(float(component.getHeight()) * scale), true);
     juce::Graphics g(image);
-    g.fillAll(backdrop);
-    g.drawImageAt(painted, 0, 0);
+    g.fillAll(juce::Colours::black);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    {
+        juce::Graphics::ScopedSaveState panel(g);
+        g.setOrigin(-component.getPosition());
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(juce::ImageCache::getFromMemory(PanelBackground::panelBackground_png,
+                                                    PanelBackground::panelBackground_pngSize),
+                    {0.0f, 0.0f, 960.0f, 420.0f}, juce::RectanglePlacement::stretchToFit);
+    }
+    component.paintEntireComponent(g, true);
     return image;
 }
 

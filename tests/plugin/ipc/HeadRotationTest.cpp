@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -157,18 +158,46 @@ TEST_F(HeadRotationChannel, RestartedPublisherLeavesEarlierReadersOnTheOldObject
     EXPECT_EQ(newReader->getHeadRotation().getMatrix(), yawMatrix(80));
 }
 
-TEST_F(HeadRotationChannel, NonFiniteMatrixReadsAsIdentity)
+// Only a rotation is taken: anything else keeps the last good matrix (the identity before
+// the first one).
+TEST_F(HeadRotationChannel, MatricesThatAreNoRotationKeepTheLastGoodOne)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto with = [](Matrix m, std::initializer_list<std::pair<int, float>> changes) {
+        for (const auto& [i, v] : changes)
+            m[std::size_t(i)] = v;
+        return m;
+    };
+    const Matrix yaw = yawMatrix(45);
+    const std::vector<Matrix> bad{
+        with(yaw, {{6, nan}}), with(yaw, {{6, inf}}), with(yaw, {{0, -inf}}),
+        with(yaw, {{0, 1e30f}, {5, 1e30f}, {10, 1e30f}}),                  // finite but absurd
+        with(yaw, {{1, 3e38f}, {5, -3e38f}, {9, 3e38f}}),                  // one column at the float limit
+        with(identityMatrix(), {{0, 2.0f}, {5, 2.0f}, {10, 2.0f}}),        // scaled
+        with(identityMatrix(), {{0, -1.0f}}),                              // a mirror: determinant -1
+        with(identityMatrix(), {{1, 0.5f}}),                               // skewed
+        with(identityMatrix(), {{0, 0.99f}}),                              // beyond the tolerance
+        with(yaw, {{12, 31.0f}}), with(yaw, {{13, -1e30f}}),               // translated out of reach
+        with(yaw, {{3, 1.0f}}), with(yaw, {{15, 0.0f}}),                   // not homogeneous
+        Matrix{},                                                          // all zero
+    };
     auto server = startServer();
     auto client = startClient();
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity()}) {
-        Matrix m = yawMatrix(45);
-        m[6] = bad;
+    auto& in = client->getHeadRotation();
+    for (const auto& m : bad) {
         server->getHeadRotationServer().setMatrix(m);
-        EXPECT_EQ(client->getHeadRotation().getMatrix(), identityMatrix());
-        server->getHeadRotationServer().setMatrix(yawMatrix(45));
-        EXPECT_EQ(client->getHeadRotation().getMatrix(), yawMatrix(45));
+        EXPECT_EQ(in.getMatrix(), identityMatrix()) << m[0] << " " << m[1];
+    }
+    for (const auto& m : bad) {
+        server->getHeadRotationServer().setMatrix(yaw);
+        ASSERT_EQ(in.getMatrix(), yaw);
+        server->getHeadRotationServer().setMatrix(m);
+        EXPECT_EQ(in.getMatrix(), yaw) << m[0] << " " << m[1];
+    }
+    // Rotations with float rounding or a translation within reach are taken as they are.
+    for (const auto& m : {with(yaw, {{0, yaw[0] * (1.0f + 2e-4f)}}), with(yawMatrix(-120), {{12, 2.0f}, {14, -29.0f}})}) {
+        server->getHeadRotationServer().setMatrix(m);
+        EXPECT_EQ(in.getMatrix(), m);
     }
 }
 
@@ -228,25 +257,19 @@ TEST_F(HeadRotationChannel, ReaderNeverSeesAHalfWrittenMatrix)
 {
     auto server = startServer();
     auto client = startClient();
-    Matrix first;
-    first.fill(1.0f);
-    server->getHeadRotationServer().setMatrix(first);
+    std::vector<Matrix> written;
+    for (int k = 0; k < 360; ++k)
+        written.push_back(yawMatrix(float(k)));
+    server->getHeadRotationServer().setMatrix(written[0]);
     std::atomic<bool> stop{false};
     std::thread writer([&] {
-        for (int k = 0; !stop; ++k) {
-            Matrix m;
-            m.fill(float(k % 1000 + 1));
-            server->getHeadRotationServer().setMatrix(m);
-        }
+        for (int k = 0; !stop; ++k)
+            server->getHeadRotationServer().setMatrix(written[std::size_t(k % 360)]);
     });
     int torn = 0;
     for (int i = 0; i < 200000; ++i) {
         const Matrix m = client->getHeadRotation().getMatrix();
-        for (float v : m)
-            if (v != m[0]) {
-                ++torn;
-                break;
-            }
+        torn += std::find(written.begin(), written.end(), m) == written.end();
     }
     stop = true;
     writer.join();

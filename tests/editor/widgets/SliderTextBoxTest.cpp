@@ -1,0 +1,258 @@
+#include "editor/widgets/Fonts.h"
+#include "editor/widgets/LinearSliders.h"
+#include "editor/widgets/RotarySliders.h"
+#include "editor/widgets/SliderTextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace halvox;
+using dynamic::SliderTextBox;
+
+const juce::Colour teal(80, 232, 216);
+
+// Counts the value changes that reach the slider's other listeners (the parameter presenter).
+struct ChangeCounter : juce::Slider::Listener {
+    int changes = 0;
+    void sliderValueChanged(juce::Slider*) override { ++changes; }
+};
+
+// A slider's listeners hear setValue at once only with a synchronous notification; the
+// default one waits for the message loop, which these tests do not run.
+struct Box {
+    explicit Box(std::unique_ptr<juce::Slider> s, int decimals = 1, SliderTextBox::Formatter f = {})
+        : slider(std::move(s)), box(*slider, decimals, std::move(f), teal, getHeeboRegularFont(), 14.0f)
+    {
+        slider->addListener(&counter);
+    }
+    ~Box() { slider->removeListener(&counter); }
+
+    void type(const juce::String& text) { box.getLabel().setText(text, juce::sendNotificationSync); }
+    juce::String text() { return box.getLabel().getText(); }
+
+    std::unique_ptr<juce::Slider> slider;
+    SliderTextBox box;
+    ChangeCounter counter;
+};
+
+std::unique_ptr<juce::Slider> plainSlider(double minimum, double maximum)
+{
+    auto s = std::make_unique<juce::Slider>("plain");
+    s->setRange(minimum, maximum, 0.0);
+    return s;
+}
+
+TEST(DefaultFormatter, GivesTheDecimalsAskedForAndRoundsHalvesToEvenWithoutAny)
+{
+    EXPECT_EQ(SliderTextBox::defaultFormatter(1.25, 1), juce::String(1.25, 1));
+    EXPECT_EQ(SliderTextBox::defaultFormatter(-95.5, 1), "-95.5");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(3.14159, 2), "3.14");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(20000.0, 1), "20000.0");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(2.5, 0), "2");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(3.5, 0), "4");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(-2.5, 0), "-2");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(2.51, 0), "3");
+    EXPECT_EQ(SliderTextBox::defaultFormatter(-0.4, 0), "0");
+}
+
+TEST(SliderTextBox, LabelIsNamedAfterTheSliderAndDressedInTheGivenColourAndFont)
+{
+    Box b(plainSlider(0.0, 10.0), 2);
+    b.slider->setValue(2.5, juce::sendNotificationSync);
+    const juce::Label& label = b.box.getLabel();
+    EXPECT_EQ(label.getName(), "plainTextBox");
+    EXPECT_EQ(label.getText(), "2.50");
+    EXPECT_EQ(label.getFont().getHeight(), 14.0f);
+    EXPECT_EQ(label.getFont().getTypefaceName(), "Heebo");
+    EXPECT_EQ(label.getJustificationType(), juce::Justification::centred);
+    EXPECT_TRUE(label.isEditableOnSingleClick());
+    EXPECT_TRUE(label.isEditableOnDoubleClick());
+    EXPECT_FALSE(label.doesLossOfFocusDiscardChanges());
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), teal);
+    EXPECT_EQ(label.findColour(juce::Label::textWhenEditingColourId), teal);
+    EXPECT_EQ(label.findColour(juce::Label::backgroundColourId).getAlpha(), 0);
+    EXPECT_EQ(label.findColour(juce::Label::outlineColourId).getAlpha(), 0);
+    EXPECT_EQ(label.findColour(juce::Label::backgroundWhenEditingColourId).getAlpha(), 0);
+    EXPECT_TRUE(label.isVisible());
+
+    b.box.setSize(60, 20);
+    EXPECT_EQ(label.getBounds(), juce::Rectangle<int>(0, 1, 60, 19));
+    b.box.setSize(60, 0);
+    EXPECT_EQ(label.getBounds().getHeight(), 0);
+}
+
+TEST(SliderTextBox, FollowsTheSlidersValueAndEnablement)
+{
+    Box b(plainSlider(-10.0, 10.0), 1);
+    b.slider->setValue(-3.25, juce::sendNotificationSync);
+    EXPECT_EQ(b.text(), juce::String(-3.25, 1));
+    b.slider->setValue(7.0, juce::sendNotificationSync);
+    EXPECT_EQ(b.text(), "7.0");
+    b.slider->setEnabled(false);
+    EXPECT_FALSE(b.box.getLabel().isEnabled());
+    b.slider->setEnabled(true);
+    EXPECT_TRUE(b.box.getLabel().isEnabled());
+}
+
+TEST(SliderTextBox, TypedTextsSetTheSliderAsANumberLimitedToItsRange)
+{
+    struct Case {
+        const char* typed;
+        double value;
+    };
+    const Case cases[] = {
+        {"4", 4.0},      {"1.2.3", 1.2}, {"12", 10.0},   {"-3", 0.0},    {"7.5 dB", 7.5},
+        {" 2.25", 2.25}, {".5", 0.5},    {"3.", 3.0},    {"99999999999999999999", 10.0},
+    };
+    for (const Case& c : cases) {
+        Box b(plainSlider(0.0, 10.0), 2);
+        b.slider->setValue(5.0, juce::sendNotificationSync);
+        b.counter.changes = 0;
+        b.type(c.typed);
+        EXPECT_DOUBLE_EQ(b.slider->getValue(), c.value) << c.typed;
+        EXPECT_EQ(b.counter.changes, 1) << c.typed; // synchronously, once
+        EXPECT_EQ(b.text(), juce::String(c.value, 2)) << c.typed;
+    }
+}
+
+TEST(SliderTextBox, TypingTheCurrentValueOnlyRewritesTheText)
+{
+    Box b(plainSlider(0.0, 10.0), 1);
+    b.slider->setValue(3.0, juce::sendNotificationSync);
+    b.counter.changes = 0;
+    b.type("3.00");
+    EXPECT_EQ(b.counter.changes, 0);
+    EXPECT_EQ(b.text(), "3.0");
+    b.type("30"); // limited to 10, then 10 again
+    b.type("10");
+    EXPECT_EQ(b.counter.changes, 1);
+    EXPECT_EQ(b.text(), "10.0");
+}
+
+// A text without a number changes nothing: clearing a gain box or editing "-inf" to "-in"
+// must not jump the gain to 0 dB.
+TEST(SliderTextBox, TextWithoutANumberLeavesTheValueAndShowsItAgain)
+{
+    for (const char* typed : {"", "-", ".", "-.", "-in", "inf", "abc", "--5", " "}) {
+        Box b(std::make_unique<RotarySliderSmallGain>("lfe gain"), 1);
+        b.slider->setValue(-20.0, juce::sendNotificationSync);
+        b.counter.changes = 0;
+        b.type(typed);
+        EXPECT_EQ(b.slider->getValue(), -20.0) << '"' << typed << '"';
+        EXPECT_EQ(b.counter.changes, 0) << '"' << typed << '"';
+        EXPECT_EQ(b.text(), "-20.0") << '"' << typed << '"';
+    }
+}
+
+TEST(SliderTextBox, MinusInfinityInTheLfeBoxIsTheBottomOfItsRange)
+{
+    auto knob = std::make_unique<RotarySliderSmallGain>("lfe gain");
+    RotarySliderSmallGain& lfe = *knob;
+    Box b(std::move(knob), 1, [&lfe](double v, int d) { return lfe.valueToString(v, d); });
+    b.slider->setValue(-12.0, juce::sendNotificationSync);
+    b.type("-inf");
+    EXPECT_EQ(lfe.getValue(), -96.0);
+    EXPECT_EQ(b.text(), "-inf");
+    b.type("-in"); // a keystroke short of it: nothing happens
+    EXPECT_EQ(lfe.getValue(), -96.0);
+    EXPECT_EQ(b.text(), "-inf");
+    b.type("-95.5");
+    EXPECT_EQ(lfe.getValue(), -95.5);
+    EXPECT_EQ(b.text(), "-95.5");
+    // The panel's own range: the bottom moves with it.
+    lfe.setRange(-60.0, 12.0, 0.0);
+    b.type("-inf");
+    EXPECT_EQ(lfe.getValue(), -60.0);
+    EXPECT_EQ(b.text(), "-inf");
+}
+
+struct SliderKind {
+    const char* name;
+    std::function<std::unique_ptr<juce::Slider>()> make;
+    double minimum, maximum; // a linear slider gets its range from the panel: any will do
+    int decimals;
+    bool wordsItsBottom;
+    friend void PrintTo(const SliderKind& k, std::ostream* os) { *os << k.name; }
+};
+
+template <typename T>
+std::function<std::unique_ptr<juce::Slider>()> make()
+{
+    return [] { return std::make_unique<T>("slider"); };
+}
+
+class EverySlider : public testing::TestWithParam<SliderKind> {};
+
+// Whatever the box shows, typed back, gives the value it shows.
+TEST_P(EverySlider, ValueBoxReadsBackItsOwnTexts)
+{
+    const SliderKind& k = GetParam();
+    auto slider = k.make();
+    slider->setRange(k.minimum, k.maximum, 0.0);
+    SliderTextBox::Formatter formatter;
+    if (auto* words = dynamic_cast<IStringValueConverter*>(slider.get()))
+        formatter = [words](double v, int d) { return words->valueToString(v, d); };
+    juce::Slider& s = *slider;
+    Box b(std::move(slider), k.decimals, formatter);
+    const double step = std::pow(10.0, -k.decimals);
+    for (double p : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
+        s.setValue(k.minimum + p * (k.maximum - k.minimum), juce::sendNotificationSync);
+        const juce::String shown = b.text();
+        s.setValue(p < 0.5 ? k.maximum : k.minimum, juce::sendNotificationSync);
+        b.type(shown);
+        EXPECT_EQ(b.text(), shown) << p;
+        const double wanted = shown == "-inf" ? k.minimum : shown.getDoubleValue();
+        EXPECT_NEAR(s.getValue(), wanted, step * 1e-6) << p << ' ' << shown;
+        EXPECT_NEAR(s.getValue(), k.minimum + p * (k.maximum - k.minimum), step / 2 + 1e-9) << p;
+        if (p == 0.0) {
+            EXPECT_EQ(shown == "-inf", k.wordsItsBottom);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widgets, EverySlider,
+    testing::Values(SliderKind{"RotarySliderCenteredSmall", make<RotarySliderCenteredSmall>(), 0, 1, 2, false},
+                    SliderKind{"RotarySliderSmall", make<RotarySliderSmall>(), 0, 1, 2, false},
+                    SliderKind{"RotarySliderSmallFilterFrequency", make<RotarySliderSmallFilterFrequency>(), 20, 20000, 0, false},
+                    SliderKind{"RotarySliderSmallGain", make<RotarySliderSmallGain>(), -96, 24, 1, true},
+                    SliderKind{"RotarySliderGain", make<RotarySliderGain>(), -96, 24, 1, false},
+                    SliderKind{"HorizontalSliderLong", make<HorizontalSliderLong>(), 0, 100, 1, false},
+                    SliderKind{"HorizontalSliderSmallIndicator", make<HorizontalSliderSmallIndicator>(), 0, 30, 1, false},
+                    SliderKind{"HorizontalSliderLongCentered", make<HorizontalSliderLongCentered>(), -100, 100, 0, false},
+                    SliderKind{"VerticalSliderLongCentered", make<VerticalSliderLongCentered>(), -40, 90, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The editor the label opens takes only what a number needs.
+TEST(SliderTextBox, EditorAcceptsNoLettersAndNoPlusSign)
+{
+    Box b(plainSlider(-10.0, 10.0), 1);
+    b.box.setSize(60, 20);
+    b.box.getLabel().showEditor();
+    juce::TextEditor* editor = b.box.getLabel().getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText({}, false);
+    editor->insertTextAtCaret("a+-1.5e3 dB");
+    EXPECT_EQ(editor->getText(), "-1.53");
+    editor->insertTextAtCaret("0123456789");
+    EXPECT_EQ(editor->getText(), "-1.530123456789"); // no length limit
+    b.box.getLabel().hideEditor(true);
+}
+
+TEST(SliderTextBox, LeavesTheSliderWhenDestroyed)
+{
+    auto slider = plainSlider(0.0, 1.0);
+    {
+        SliderTextBox box(*slider, 1, {}, teal, getHeeboRegularFont(), 14.0f);
+    }
+    slider->setValue(0.5, juce::sendNotificationSync); // would reach a destroyed listener
+    slider->setEnabled(false);
+    SUCCEED();
+}
+
+} // namespace
