@@ -82,42 +82,44 @@ juce::AudioChannelSet setOf(int channels)
 
 void pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
-// Gives a hosted instance another output format through its state, as a saved project
-// would: the plug-in's own blob inside the host's "IComponent" part gets another "OutputMode".
-bool setOutputFormat(juce::AudioPluginInstance& instance, int format)
+// The host's state of an instance and, inside its "IComponent" part, the plug-in's own blob.
+struct HostState {
+    std::unique_ptr<juce::XmlElement> outer;
+    juce::XmlElement* component = nullptr;
+    std::unique_ptr<juce::XmlElement> own;
+};
+
+HostState hostStateOf(juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock hostState;
-    instance.getStateInformation(hostState);
-    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
-    auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
+    HostState h;
+    juce::MemoryBlock data;
+    instance.getStateInformation(data);
+    h.outer = juce::AudioProcessor::getXmlFromBinary(data.getData(), int(data.getSize()));
+    h.component = h.outer != nullptr ? h.outer->getChildByName("IComponent") : nullptr;
     juce::MemoryBlock own;
-    if (component == nullptr || !own.fromBase64Encoding(component->getAllSubText()))
-        return false;
-    auto state = juce::AudioProcessor::getXmlFromBinary(own.getData(), int(own.getSize()));
-    if (state == nullptr)
-        return false;
-    state->setAttribute("OutputMode", juce::String((float(format) + 0.4f) / 100.0f, 7));
-    juce::MemoryBlock changed;
-    juce::AudioProcessor::copyXmlToBinary(*state, changed);
-    component->deleteAllTextElements();
-    component->addTextElement(changed.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary(*outer, result);
-    instance.setStateInformation(result.getData(), int(result.getSize()));
-    return true;
+    if (h.component != nullptr && own.fromBase64Encoding(h.component->getAllSubText()))
+        h.own = juce::AudioProcessor::getXmlFromBinary(own.getData(), int(own.getSize()));
+    return h;
 }
 
-// The plug-in's own state element inside the host's state of an instance.
-std::unique_ptr<juce::XmlElement> ownStateOf(juce::AudioPluginInstance& instance)
+std::unique_ptr<juce::XmlElement> ownStateOf(juce::AudioPluginInstance& instance) { return hostStateOf(instance).own; }
+
+// Gives a hosted instance another output format through its state, as a saved project
+// would: the plug-in's own blob gets another "OutputMode".
+bool setOutputFormat(juce::AudioPluginInstance& instance, int format)
 {
-    juce::MemoryBlock hostState;
-    instance.getStateInformation(hostState);
-    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
-    auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock own;
-    if (component == nullptr || !own.fromBase64Encoding(component->getAllSubText()))
-        return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary(own.getData(), int(own.getSize()));
+    HostState h = hostStateOf(instance);
+    if (h.own == nullptr)
+        return false;
+    h.own->setAttribute("OutputMode", juce::String((float(format) + 0.4f) / 100.0f, 7));
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary(*h.own, changed);
+    h.component->deleteAllTextElements();
+    h.component->addTextElement(changed.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*h.outer, result);
+    instance.setStateInformation(result.getData(), int(result.getSize()));
+    return true;
 }
 
 // Runs n blocks (a noise burst in the first two when burst is set, else silence) and

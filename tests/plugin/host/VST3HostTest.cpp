@@ -273,35 +273,19 @@ Scenario nonFinite(int format, int outputs)
     return s;
 }
 
-TEST_F(VST3Host, NonFiniteAutomationChangesNothingBinaural)
-{
-    Scenario s = nonFinite(2, 2);
-    s.optFolder = dataOpt();
-    const Report r = run(s);
-    REQUIRE_ISOLATION(r);
-    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
-    expectNonFiniteAutomationChangesNothing(r);
-}
+#define EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(format, outputs)                                           \
+    do {                                                                                                       \
+        Scenario s = nonFinite(format, outputs);                                                               \
+        s.optFolder = dataOpt();                                                                               \
+        const Report r = run(s);                                                                               \
+        REQUIRE_ISOLATION(r);                                                                                  \
+        ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");                                                   \
+        expectNonFiniteAutomationChangesNothing(r);                                                            \
+    } while (false)
 
-TEST_F(VST3Host, NonFiniteAutomationChangesNothingThirdOrderAmbix)
-{
-    Scenario s = nonFinite(6, 16);
-    s.optFolder = dataOpt();
-    const Report r = run(s);
-    REQUIRE_ISOLATION(r);
-    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
-    expectNonFiniteAutomationChangesNothing(r);
-}
-
-TEST_F(VST3Host, NonFiniteAutomationChangesNothingSevenOne)
-{
-    Scenario s = nonFinite(31, 8);
-    s.optFolder = dataOpt();
-    const Report r = run(s);
-    REQUIRE_ISOLATION(r);
-    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
-    expectNonFiniteAutomationChangesNothing(r);
-}
+TEST_F(VST3Host, NonFiniteAutomationChangesNothingBinaural) { EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(2, 2); }
+TEST_F(VST3Host, NonFiniteAutomationChangesNothingThirdOrderAmbix) { EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(6, 16); }
+TEST_F(VST3Host, NonFiniteAutomationChangesNothingSevenOne) { EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(31, 8); }
 
 TEST_F(VST3Host, SavedStateLoadsIntoFreshAndUsedInstancesAndSavesTheSame)
 {
