@@ -4,6 +4,7 @@
 #include "plugin/HalvoxAudioProcessor.h"
 
 #include "support/EditorTestProcessor.h"
+#include "support/HostWrites.h"
 
 #include <boost/interprocess/shared_memory_object.hpp>
 
@@ -37,19 +38,8 @@ protected:
     HalvoxKorvoControl& panel() { return editor->getPanel(); }
     const ParameterIds& ids() const { return processor->getParameterIds(); }
 
-    juce::RangedAudioParameter& parameter(const juce::String& key)
-    {
-        for (const auto& k : processor->getParameterKeys())
-            if (k.key == key)
-                return *k.parameter;
-        throw std::runtime_error("no parameter " + key.toStdString());
-    }
-    // As a host writes it, in the parameter's own units.
-    void hostSets(const juce::String& key, float value)
-    {
-        auto& p = parameter(key);
-        p.setValueNotifyingHost(p.convertTo0to1(value));
-    }
+    juce::RangedAudioParameter& parameter(const juce::String& key) { return parameterByKey(*processor, key); }
+    void hostSets(const juce::String& key, float value) { test::hostSets(*processor, key, value); }
     float valueOf(const juce::String& key) { return parameter(key).convertFrom0to1(parameter(key).getValue()); }
 
     // The window's next timer tick.

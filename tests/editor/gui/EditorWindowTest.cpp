@@ -1,0 +1,326 @@
+#include "support/HostWrites.h"
+#include "support/PictureFile.h"
+#include "support/WindowProcessor.h"
+
+#include <boost/interprocess/shared_memory_object.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace halvox;
+using R = juce::Rectangle<int>;
+
+void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+// The window on the virtual display, the way a host shows it.
+class WindowOnScreen : public ::testing::Test {
+protected:
+    WindowOnScreen() { boost::interprocess::shared_memory_object::remove("HalvoxSharedMemory"); }
+    ~WindowOnScreen() override { close(); }
+
+    void open()
+    {
+        editor = processor.openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setTopLeftPosition(40, 40);
+        editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible(true);
+        runLoop(150);
+    }
+    void close()
+    {
+        if (editor != nullptr) {
+            processor.editorBeingDeleted(editor);
+            delete editor;
+            editor = nullptr;
+        }
+    }
+
+    void hostSets(const juce::String& key, float value) { test::hostSets(processor, key, value); }
+    void setFormat(int format)
+    {
+        // As the user picks it from the menu.
+        editor->getPanel().outputCombo.setSelectedId(format, juce::sendNotificationSync);
+    }
+    // What the window shows now, after a refresh.
+    juce::Image shot()
+    {
+        editor->timerCallback();
+        return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    }
+    void picture(const std::string& name)
+    {
+        EXPECT_TRUE(test::writePicture(shot(), name)) << name;
+    }
+
+    test::WindowProcessor processor;
+    korvo::AudioProcessorEditorKorvo* editor = nullptr;
+};
+
+// The panel's layout, in panel coordinates.
+std::map<std::string, R> layoutTable()
+{
+    return {
+        {"xy pad", R(71, 84, 258, 282)},          {"toggle cartesian / polar", R(336, 18, 36, 18)},
+        {"azimuth", R(71, 63, 258, 18)},          {"azimuth box", R(198, 45, 36, 18)},
+        {"elevation", R(50, 84, 18, 258)},        {"elevation box", R(12, 231, 36, 18)},
+        {"distance", R(72, 369, 258, 18)},        {"distance box", R(198, 387, 36, 18)},
+        {"azimuth scale", R(333, 54, 36, 36)},    {"azimuth scale box", R(372, 66, 36, 18)},
+        {"occlusion", R(357, 105, 36, 36)},       {"occlusion box", R(357, 141, 36, 18)},
+        {"stereo width", R(357, 180, 36, 36)},    {"stereo width box", R(357, 216, 36, 18)},
+        {"DirectLevel", R(339, 252, 72, 72)},     {"DirectLevel box", R(354, 324, 42, 18)},
+        {"distance scale", R(333, 360, 36, 36)},  {"distance scale box", R(372, 372, 36, 18)},
+        {"toggle reverb", R(738, 18, 36, 18)},    {"RoomPreset", R(438, 96, 192, 24)},
+        {"RoomSize", R(468, 138, 108, 18)},       {"RoomSize box", R(588, 138, 42, 18)},
+        {"ReverbLowPass", R(736, 54, 36, 36)},    {"ReverbLowPass box", R(736, 90, 36, 18)},
+        {"ReverbHighPass", R(677, 54, 36, 36)},   {"ReverbHighPass box", R(677, 90, 36, 18)},
+        {"ReverbLevel", R(660, 109, 72, 72)},     {"ReverbLevel box", R(733, 152, 42, 18)},
+        {"toggle reflections", R(738, 198, 36, 18)}, {"toggle realtime auralization", R(435, 223, 18, 18)},
+        {"left slider", R(468, 264, 36, 36)},     {"left slider box", R(468, 300, 36, 18)},
+        {"front slider", R(522, 264, 36, 36)},    {"front slider box", R(522, 300, 36, 18)},
+        {"right slider", R(576, 264, 36, 36)},    {"right slider box", R(576, 300, 36, 18)},
+        {"top slider", R(468, 342, 36, 36)},      {"top slider box", R(468, 378, 36, 18)},
+        {"back slider", R(522, 342, 36, 36)},     {"back slider box", R(522, 378, 36, 18)},
+        {"bottom slider", R(576, 342, 36, 36)},   {"bottom slider box", R(576, 378, 36, 18)},
+        {"ReflectionLowPass", R(736, 264, 36, 36)}, {"ReflectionLowPass box", R(736, 300, 36, 18)},
+        {"ReflectionHighPass", R(677, 264, 36, 36)}, {"ReflectionHighPass box", R(677, 300, 36, 18)},
+        {"ReflectionLevel", R(660, 334, 72, 72)}, {"ReflectionLevel box", R(733, 378, 42, 18)},
+        {"toggle bypass", R(832, 83, 18, 18)},    {"toggle bass boost", R(832, 101, 18, 18)},
+        {"toggle performance mode", R(832, 119, 18, 18)}, {"connection light", R(837, 154, 72, 24)},
+        {"Clarity", R(898, 264, 36, 36)},         {"Clarity box", R(898, 300, 36, 18)},
+        {"outputComboBox_", R(828, 214, 114, 18)}, {"master gain", R(820, 334, 72, 72)},
+        {"master gain box", R(894, 378, 42, 18)}, {"lfe gain", R(838, 264, 36, 36)},
+        {"lfe gain box", R(838, 300, 36, 18)},    {"logo", R(11, 420, 78, 24)},
+        {"text button", R(440, 420, 160, 24)},
+    };
+}
+
+// Every laid-out child of the panel under the name of the layout table.
+std::map<std::string, juce::Component*> controlsOf(HalvoxKorvoControl& p)
+{
+    std::map<std::string, juce::Component*> out{
+        {"xy pad", &p.xyPad}, {"connection light", &p.connectionLight}, {"logo", &p.logo},
+        {"text button", &p.textButton}};
+    for (auto* child : p.getChildren()) {
+        const std::string name = child->getName().toStdString();
+        if (name.empty() || name == "frequency response graph")
+            continue;
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "TextBox") == 0)
+            continue; // the box's label carries that name, the box itself none
+        out[name] = child;
+    }
+    const auto box = [&out](const std::string& name, juce::Component& c) { out[name + " box"] = &c; };
+    box("azimuth", p.azimuth.getTextBox());
+    box("elevation", p.elevation.getTextBox());
+    box("distance", p.distance.getTextBox());
+    box("azimuth scale", p.azimuthScale.getTextBox());
+    box("occlusion", p.occlusion.getTextBox());
+    box("stereo width", p.stereoWidth.getTextBox());
+    box("DirectLevel", p.directLevel.getTextBox());
+    box("distance scale", p.distanceScale.getTextBox());
+    box("RoomSize", p.roomSize.getTextBox());
+    box("ReverbLowPass", p.reverbLowPass.getTextBox());
+    box("ReverbHighPass", p.reverbHighPass.getTextBox());
+    box("ReverbLevel", p.reverbLevel.getTextBox());
+    box("left slider", p.leftWall.getTextBox());
+    box("front slider", p.frontWall.getTextBox());
+    box("right slider", p.rightWall.getTextBox());
+    box("top slider", p.topWall.getTextBox());
+    box("back slider", p.backWall.getTextBox());
+    box("bottom slider", p.bottomWall.getTextBox());
+    box("ReflectionLowPass", p.reflectionLowPass.getTextBox());
+    box("ReflectionHighPass", p.reflectionHighPass.getTextBox());
+    box("ReflectionLevel", p.reflectionLevel.getTextBox());
+    box("Clarity", p.clarity.getTextBox());
+    box("master gain", p.masterGain.getTextBox());
+    box("lfe gain", p.lfeGain.getTextBox());
+    return out;
+}
+
+TEST_F(WindowOnScreen, OpensAtItsBaseSizeWithEveryControlInItsPlace)
+{
+    processor.prepare();
+    open();
+    ASSERT_TRUE(editor->isOnDesktop());
+    EXPECT_EQ(editor->getWidth(), 960);
+    EXPECT_EQ(editor->getHeight(), 444);
+    auto controls = controlsOf(editor->getPanel());
+    for (const auto& [name, bounds] : layoutTable()) {
+        ASSERT_EQ(controls.count(name), 1u) << name;
+        EXPECT_EQ(controls[name]->getBounds(), bounds) << name;
+        EXPECT_EQ(editor->getLocalArea(controls[name], controls[name]->getLocalBounds()), bounds) << name;
+    }
+    EXPECT_EQ(controls.size(), layoutTable().size()); // nothing laid out that the table does not name
+    EXPECT_FALSE(editor->getPanel().warningOverlay.isVisible());
+    // The resize corner sits at the bottom-right, 10 pixels at this scale.
+    ASSERT_NE(editor->resizableCorner, nullptr);
+    EXPECT_EQ(editor->resizableCorner->getBounds(), R(950, 434, 10, 10));
+}
+
+TEST_F(WindowOnScreen, AtScaleOneAndAHalfEverythingIsScaledWithIt)
+{
+    processor.prepare();
+    processor.getPersistentPropertySet().getUiScale().set(1.5f);
+    open();
+    EXPECT_EQ(editor->getWidth(), 1440);
+    EXPECT_EQ(editor->getHeight(), 666);
+    EXPECT_FLOAT_EQ(editor->getEditorScale(), 1.5f);
+    auto controls = controlsOf(editor->getPanel());
+    for (const auto& [name, bounds] : layoutTable()) {
+        EXPECT_EQ(controls[name]->getBounds(), bounds) << name; // unchanged layout coordinates
+        const auto onScreen = editor->getLocalArea(controls[name], controls[name]->getLocalBounds().toFloat());
+        EXPECT_EQ(onScreen, (bounds.toFloat() * 1.5f)) << name;
+    }
+    EXPECT_EQ(editor->resizableCorner->getBounds(), R(1425, 651, 15, 15));
+    picture("window-scale-1.5.png");
+}
+
+TEST_F(WindowOnScreen, TheOverlayCoversThePanelWhileThePlugInIsNotPrepared)
+{
+    open();
+    auto& overlay = editor->getPanel().warningOverlay;
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_EQ(overlay.getBounds(), editor->getPanel().getLocalBounds());
+    picture("window-overlay.png");
+    if (processor.folder.empty())
+        return;
+    processor.prepare();
+    runLoop(150);
+    EXPECT_FALSE(overlay.isVisible());
+}
+
+// A host writing one parameter changes only the pixels of the controls tied to it.
+TEST_F(WindowOnScreen, AHostChangeRedrawsOnlyTheControlsTiedToIt)
+{
+    processor.prepare();
+    hostSets("RealTimeAuralization", 1.0f);
+    hostSets("VirtualAcoustics", 4.0f);
+    open();
+    auto& p = editor->getPanel();
+    const auto presenterArea = [](auto& presenter) {
+        return std::vector<R>{presenter.getSlider().getBounds(), presenter.getTextBox().getBounds()};
+    };
+    const auto join = [](std::vector<R> a, const std::vector<R>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<R> walls = join(join(join(presenterArea(p.leftWall), presenterArea(p.frontWall)),
+                                           join(presenterArea(p.rightWall), presenterArea(p.topWall))),
+                                      join(presenterArea(p.backWall), presenterArea(p.bottomWall)));
+    const std::vector<R> position =
+        join(join(presenterArea(p.azimuth), presenterArea(p.elevation)), join(presenterArea(p.distance), {p.xyPad.getBounds()}));
+    const std::vector<R> reverb =
+        join(join(presenterArea(p.reverbLevel), presenterArea(p.reverbLowPass)),
+             join(presenterArea(p.reverbHighPass), {p.reverbToggle.getBounds()}));
+    const std::vector<R> reflections =
+        join(join(join(presenterArea(p.reflectionLevel), presenterArea(p.reflectionLowPass)),
+                  join(presenterArea(p.reflectionHighPass), {p.reflectionsToggle.getBounds(), p.realtimeToggle.getBounds()})),
+             join(walls, {p.xyPad.getBounds()}));
+
+    struct Case {
+        const char* key;
+        float value;
+        std::vector<R> allowed;
+    };
+    const std::vector<Case> cases{
+        {"Occlusion", 0.8f, presenterArea(p.occlusion)},
+        {"MasterGain", -20.0f, presenterArea(p.masterGain)},
+        {"ReverbGain", 6.0f, presenterArea(p.reverbLevel)},
+        {"RoomSize", 60.0f, presenterArea(p.roomSize)},
+        {"X", 5.0f, position},
+        {"Z", 10.0f, position},
+        {"LeftWall", 4.0f, join(presenterArea(p.leftWall), {p.xyPad.getBounds()})},
+        {"StereoWidth", 150.0f, join(presenterArea(p.stereoWidth), {p.xyPad.getBounds()})},
+        {"ReverbON", 0.0f, reverb},
+        {"RealTimeAuralization", 0.0f, join(join(walls, {p.xyPad.getBounds()}), {p.realtimeToggle.getBounds()})},
+        {"VirtualAcoustics", 0.0f, join(join(reverb, reflections), {p.roomMenu.getBounds()})},
+    };
+    juce::Image before = shot();
+    for (const auto& c : cases) {
+        hostSets(c.key, c.value);
+        const juce::Image after = shot();
+        int changed = 0, outside = 0;
+        R firstOutside;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x) {
+                if (before.getPixelAt(x, y) == after.getPixelAt(x, y))
+                    continue;
+                ++changed;
+                bool inside = false;
+                for (const auto& r : c.allowed)
+                    inside = inside || r.expanded(2).contains(x, y);
+                if (!inside && outside++ == 0)
+                    firstOutside = R(x, y, 1, 1);
+            }
+        EXPECT_GT(changed, 0) << c.key;
+        EXPECT_EQ(outside, 0) << c.key << ": first at " << firstOutside.toString();
+        before = after;
+    }
+}
+
+TEST_F(WindowOnScreen, Pictures)
+{
+    processor.prepare();
+    open();
+    auto& p = editor->getPanel();
+
+    // Binaural with a hall and the real-time walls.
+    setFormat(2);
+    hostSets("VirtualAcoustics", 2.0f); // "Concert Hall 1"
+    hostSets("RealTimeAuralization", 1.0f);
+    hostSets("X", -4.0f);
+    hostSets("Z", 6.0f);
+    hostSets("Clarity", 35.0f);
+    picture("window-binaural-hall.png");
+
+    setFormat(6);
+    EXPECT_FALSE(p.clarity.getSlider().isEnabled());
+    EXPECT_FALSE(p.lfeGain.getSlider().isEnabled());
+    picture("window-ambix3.png");
+
+    setFormat(2);
+    p.polarToggle.triggerClick();
+    runLoop(60);
+    ASSERT_EQ(processor.getCoordinateSynchronizer().getMode(), 0);
+    picture("window-polar.png");
+
+    // Hovering the Clarity knob shows the graph in place of the pad.
+    auto* peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto knob = editor->getLocalArea(&p.clarity.getSlider(), p.clarity.getSlider().getLocalBounds()).getCentre();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, knob.toFloat(), juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           juce::Time::currentTimeMillis());
+    runLoop(60);
+    EXPECT_TRUE(p.graph.isVisible());
+    EXPECT_FALSE(p.xyPad.isVisible());
+    picture("window-clarity-graph.png");
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {5.0f, 5.0f}, juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           juce::Time::currentTimeMillis() + 50);
+    runLoop(60);
+    EXPECT_TRUE(p.xyPad.isVisible());
+}
+
+TEST_F(WindowOnScreen, ClosesAndOpensAgain)
+{
+    processor.prepare();
+    for (int i = 0; i < 3; ++i) {
+        open();
+        EXPECT_EQ(processor.getActiveEditor(), editor);
+        hostSets("Occlusion", 0.1f * float(i));
+        runLoop(80); // the window's timer runs
+        EXPECT_NEAR(editor->getPanel().occlusion.getValue(), 0.1 * i, 1e-6);
+        close();
+        EXPECT_EQ(processor.getActiveEditor(), nullptr);
+        hostSets("Occlusion", 0.5f); // no window left to tell
+        runLoop(40);
+    }
+}
+
+} // namespace
