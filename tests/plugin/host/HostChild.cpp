@@ -69,6 +69,8 @@ Args parse(int argc, char** argv)
         else if (key == "--impulse-at") a.scenario.impulseAt = std::stol(value);
         else if (key == "--ramp") a.scenario.ramp = value == "1";
         else if (key == "--output-format") a.scenario.outputFormat = std::stoi(value);
+        else if (key == "--first-block") a.scenario.firstBlock = std::stoi(value);
+        else if (key == "--garbage") a.scenario.garbage = value == "1";
     }
     return a;
 }
@@ -213,6 +215,8 @@ int runChild(int argc, char** argv)
     out.set("layoutAccepted", instance->setBusesLayout(layout) ? "1" : "0");
 
     out.set("latencyBeforePrepare", juce::String(instance->getLatencySamples()));
+    if (s.firstBlock > 0)
+        instance->prepareToPlay(s.sampleRate, s.firstBlock);
     instance->prepareToPlay(s.sampleRate, s.block);
     pump(300); // the plug-in's latency change reaches the host through its message queue
     out.set("latency", juce::String(instance->getLatencySamples()));
@@ -359,6 +363,11 @@ int runChild(int argc, char** argv)
         for (int b = 0; b < s.blocks; ++b) {
             juce::AudioBuffer<float> buffer(channels, s.block);
             buffer.clear();
+            if (s.garbage)
+                for (int c = instance->getTotalNumInputChannels(); c < channels; ++c)
+                    for (int i = 0; i < s.block; ++i)
+                        buffer.setSample(c, i, i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                               : i % 3 == 1 ? 7e37f : 1e-40f);
             for (int c = 0; c < instance->getTotalNumInputChannels(); ++c)
                 for (int i = 0; i < s.block; ++i)
                     buffer.setSample(c, i, renderInput(s, c, long(b) * s.block + i));

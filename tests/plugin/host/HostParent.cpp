@@ -33,7 +33,8 @@ Report runScenario(const Scenario& s)
                               "--inputs", juce::String(s.inputs), "--outputs", juce::String(s.outputs),
                               "--blocks", juce::String(s.blocks), "--bypass", s.bypass ? "1" : "0",
                               "--impulse-at", juce::String(s.impulseAt), "--ramp", s.ramp ? "1" : "0",
-                              "--output-format", juce::String(s.outputFormat)};
+                              "--output-format", juce::String(s.outputFormat),
+                              "--first-block", juce::String(s.firstBlock), "--garbage", s.garbage ? "1" : "0"};
     if (!s.optFolder.empty())
         command.addArray({"--opt", juce::String(s.optFolder)});
 

@@ -22,6 +22,8 @@ struct Scenario {
     long impulseAt = 6000; // render: an impulse of 0.5 on input channel 0 at this sample
     bool ramp = false;     // render: a ramp signal on every input channel instead of the impulse
     int outputFormat = 2;  // nonfinite: the generic output format the instances are given
+    int firstBlock = 0;    // a prepare with this block size before the one with block (0: none)
+    bool garbage = false;  // render: output-only channels hold NaN, huge and subnormal values
 };
 
 // What a child reported: key=value lines, and for render the output, channel by channel.

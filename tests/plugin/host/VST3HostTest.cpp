@@ -119,7 +119,9 @@ TEST_F(VST3Host, LatencyIsTheInternalBlockTheHostIsToldAbout)
     struct Case {
         int block, latency;
     };
-    for (const Case c : {Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1000, 1024}}) {
+    // Mended: host blocks of 2^20 (and more, which JUCE's wrapper itself cannot allocate
+    // for) stop at the largest internal block.
+    for (const Case c : {Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1000, 1024}, Case{1 << 20, 32768}}) {
         Scenario s;
         s.optFolder = emptyOpt();
         s.block = c.block;
@@ -164,6 +166,35 @@ TEST_F(VST3Host, BypassGivesTheInputDelayedByExactlyB)
             for (long t = 2400 + 2 * s.block; t < long(r.output[0].size()); ++t)
                 ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], hosttest::renderInput(s, c, t - b))
                     << opt << " channel " << c << " sample " << t;
+    }
+}
+
+// Mended: bypassed with more outputs than inputs (the 2-in/16-out default), the output-only
+// channels played back what the host had left in them, block after block. They are silent
+// now, also after a block-size change, and the inputs come out delayed by exactly B.
+TEST_F(VST3Host, BypassWithSixteenOutputsSilencesTheOutputOnlyChannels)
+{
+    for (const std::string& opt : {emptyOpt(), dataOpt()}) {
+        Scenario s;
+        s.name = "render";
+        s.optFolder = opt;
+        s.outputs = 16;
+        s.firstBlock = 256;
+        s.bypass = true;
+        s.ramp = true;
+        s.garbage = true;
+        const Report r = run(s);
+        REQUIRE_ISOLATION(r);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        ASSERT_EQ(r.output.size(), 16u);
+        const int b = 512;
+        for (long t = 2400 + 2 * s.block; t < long(r.output[0].size()); ++t) {
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], hosttest::renderInput(s, c, t - b))
+                    << opt << " channel " << c << " sample " << t;
+            for (int c = 2; c < 16; ++c)
+                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], 0.0f) << opt << " channel " << c << " sample " << t;
+        }
     }
 }
 
