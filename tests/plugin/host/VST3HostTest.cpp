@@ -148,54 +148,36 @@ TEST_F(VST3Host, WithoutDataFilesTheOutputIsSilent)
     }
 }
 
+// Bypassed, the output is the input delayed by exactly B. Mended: with more outputs than
+// inputs (the 2-in/16-out default) the output-only channels played back what the host had
+// left in them, block after block; they are silent now, also after a block-size change.
 TEST_F(VST3Host, BypassGivesTheInputDelayedByExactlyB)
 {
-    for (const std::string& opt : {emptyOpt(), dataOpt()}) {
-        Scenario s;
-        s.name = "render";
-        s.optFolder = opt;
-        s.bypass = true;
-        s.ramp = true;
-        const Report r = run(s);
-        REQUIRE_ISOLATION(r);
-        ASSERT_EQ(r.exitCode, 0) << r.log;
-        ASSERT_EQ(r.output.size(), 2u);
-        const int b = 512;
-        // After the 50 ms ramp (2400 samples at 48 kHz) the output is the dry input, bit for bit.
-        for (int c = 0; c < 2; ++c)
+    struct Case {
+        int outputs, firstBlock;
+        bool garbage;
+    };
+    for (const Case c : {Case{2, 0, false}, Case{16, 256, true}})
+        for (const std::string& opt : {emptyOpt(), dataOpt()}) {
+            Scenario s;
+            s.name = "render";
+            s.optFolder = opt;
+            s.outputs = c.outputs;
+            s.firstBlock = c.firstBlock;
+            s.garbage = c.garbage;
+            s.bypass = true;
+            s.ramp = true;
+            const Report r = run(s);
+            REQUIRE_ISOLATION(r);
+            ASSERT_EQ(r.exitCode, 0) << r.log;
+            ASSERT_EQ(r.output.size(), std::size_t(c.outputs));
+            const int b = 512;
+            // After the 50 ms ramp (2400 samples at 48 kHz) the output is the dry input, bit for bit.
             for (long t = 2400 + 2 * s.block; t < long(r.output[0].size()); ++t)
-                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], hosttest::renderInput(s, c, t - b))
-                    << opt << " channel " << c << " sample " << t;
-    }
-}
-
-// Mended: bypassed with more outputs than inputs (the 2-in/16-out default), the output-only
-// channels played back what the host had left in them, block after block. They are silent
-// now, also after a block-size change, and the inputs come out delayed by exactly B.
-TEST_F(VST3Host, BypassWithSixteenOutputsSilencesTheOutputOnlyChannels)
-{
-    for (const std::string& opt : {emptyOpt(), dataOpt()}) {
-        Scenario s;
-        s.name = "render";
-        s.optFolder = opt;
-        s.outputs = 16;
-        s.firstBlock = 256;
-        s.bypass = true;
-        s.ramp = true;
-        s.garbage = true;
-        const Report r = run(s);
-        REQUIRE_ISOLATION(r);
-        ASSERT_EQ(r.exitCode, 0) << r.log;
-        ASSERT_EQ(r.output.size(), 16u);
-        const int b = 512;
-        for (long t = 2400 + 2 * s.block; t < long(r.output[0].size()); ++t) {
-            for (int c = 0; c < 2; ++c)
-                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], hosttest::renderInput(s, c, t - b))
-                    << opt << " channel " << c << " sample " << t;
-            for (int c = 2; c < 16; ++c)
-                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], 0.0f) << opt << " channel " << c << " sample " << t;
+                for (int ch = 0; ch < c.outputs; ++ch)
+                    ASSERT_EQ(r.output[std::size_t(ch)][std::size_t(t)], ch < 2 ? hosttest::renderInput(s, ch, t - b) : 0.0f)
+                        << opt << " " << c.outputs << " outputs, channel " << ch << " sample " << t;
         }
-    }
 }
 
 // The core engine's own rendering of the same input, for the plug-in's default settings:
