@@ -1,6 +1,11 @@
-// One channel of partitioned convolution, ours against zita-convolver's uniform engine at the
-// same partition size, response and input. Each row reports CPU milliseconds per second of
-// audio; a table of both engines and their ratio follows the run.
+// Partitioned convolution, ours against zita-convolver, on the same responses and input: our
+// convolution as the factory makes it (growing partitions for long responses), ours forced
+// uniform, zita-convolver's uniform engine at the same partition size, and its non-uniform one at
+// the same zero latency (first partition B, largest 8192). Each row reports CPU milliseconds per
+// second of audio, counted on the process's CPU clock so that zita-convolver's worker threads
+// count too; one and sixteen channels. The paced rows issue the blocks at their real-time
+// instants and report the slowest block against its budget. Tables of all rows and their
+// ratios follow the run.
 
 #include "convolution/ConvolutionFactory.h"
 
@@ -8,6 +13,8 @@
 #include <zita-convolver.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +24,7 @@
 #include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -31,12 +39,13 @@ struct Case {
     std::uint64_t blockSize;
     double sampleRate;
     int binLimitDivisor; // the upsampling factor of data made for 48 kHz
+    std::uint64_t channels = 1;
 
     std::uint64_t partitions() const { return (responseLength + blockSize - 1) / blockSize; }
     std::string key() const
     {
         return "ir:" + std::to_string(responseLength) + "/B:" + std::to_string(blockSize) +
-               "/fs:" + std::to_string(static_cast<int>(sampleRate));
+               "/fs:" + std::to_string(static_cast<int>(sampleRate)) + "/ch:" + std::to_string(channels);
     }
 };
 
@@ -66,77 +75,170 @@ const std::vector<float>& input()
     return signal;
 }
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// CPU milliseconds spent per second of audio, from this thread's CPU clock over the loop.
-void setCounters(benchmark::State& state, const Case& c, double cpuSeconds)
+double wallSeconds()
 {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One engine under test: all channels of one block per call.
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void process(const float* in) = 0;
+};
+
+class Halvox : public Engine {
+public:
+    Halvox(const Case& c, bool uniform) : blockSize(c.blockSize), out(c.blockSize)
+    {
+        const std::vector<float> response = makeResponse(c.responseLength, 1);
+        std::vector<float> padded(c.partitions() * c.blockSize, 0.0f);
+        std::copy(response.begin(), response.end(), padded.begin());
+        ConvolutionFactory::setUniformOnly(uniform);
+        for (std::uint64_t ch = 0; ch < c.channels; ++ch) {
+            std::unique_ptr<IConvolution> convolution;
+            ConvolutionFactory().create(convolution, c.sampleRate, c.blockSize, c.partitions(), c.binLimitDivisor);
+            convolution->setImpulseResponse({padded.data(), padded.size()});
+            convolutions.push_back(std::move(convolution));
+        }
+        ConvolutionFactory::setUniformOnly(false);
+    }
+    void process(const float* in) override
+    {
+        for (auto& c : convolutions) {
+            c->process({const_cast<float*>(in), blockSize}, {out.data(), blockSize});
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+
+private:
+    std::uint64_t blockSize;
+    std::vector<float> out;
+    std::vector<std::unique_ptr<IConvolution>> convolutions;
+};
+
+class Zita : public Engine {
+public:
+    // Largest partition B: one uniform level processed in the calling thread. Largest 8192:
+    // zita-convolver's non-uniform levels, the larger ones in its worker threads; process waits
+    // for them (sync), so every block is complete when it returns.
+    Zita(const Case& c, bool nonUniform) : blockSize(c.blockSize), channels(c.channels)
+    {
+        std::vector<float> response = makeResponse(c.responseLength, 1);
+        zita.set_options(Convproc::OPT_FFTW_MEASURE | Convproc::OPT_VECTOR_MODE);
+        const auto length = static_cast<std::uint32_t>(c.responseLength);
+        const auto B = static_cast<std::uint32_t>(c.blockSize);
+        const auto n = static_cast<std::uint32_t>(c.channels);
+        // zita-convolver's process waits forever when its largest partition is too large for the
+        // response (8192 for 8916 frames at B 64): short responses get at most a quarter of theirs.
+        const std::uint32_t largest =
+            nonUniform ? std::max<std::uint32_t>(B, std::min<std::uint32_t>(8192, std::bit_floor(length / 2) / 2)) : B;
+        if (zita.configure(n, n, length, B, B, largest, 1.0f / static_cast<float>(n)) != 0)
+            throw std::runtime_error("zita-convolver refused the configuration");
+        for (std::uint32_t ch = 0; ch < n; ++ch)
+            if (zita.impdata_create(ch, ch, 1, response.data(), 0, static_cast<std::int32_t>(length)) != 0)
+                throw std::runtime_error("zita-convolver refused the response");
+        if (zita.start_process(0, SCHED_OTHER) != 0)
+            throw std::runtime_error("zita-convolver did not start");
+    }
+    ~Zita() override
+    {
+        zita.stop_process();
+        zita.cleanup();
+    }
+    void process(const float* in) override
+    {
+        for (std::uint64_t ch = 0; ch < channels; ++ch)
+            std::memcpy(zita.inpdata(static_cast<std::uint32_t>(ch)), in, blockSize * sizeof(float));
+        zita.process(true);
+        benchmark::DoNotOptimize(zita.outdata(0));
+    }
+
+private:
+    std::uint64_t blockSize;
+    std::uint64_t channels;
+    Convproc zita;
+};
+
+std::unique_ptr<Engine> makeEngine(const std::string& kind, const Case& c)
+{
+    if (kind == "halvox")
+        return std::make_unique<Halvox>(c, false);
+    if (kind == "uniform")
+        return std::make_unique<Halvox>(c, true);
+    if (kind == "zita")
+        return std::make_unique<Zita>(c, false);
+    return std::make_unique<Zita>(c, true);
+}
+
+// The engine, or none when it refused the case (the row then reports why).
+std::unique_ptr<Engine> engineOrSkip(benchmark::State& state, const std::string& kind, const Case& c)
+{
+    try {
+        return makeEngine(kind, c);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
+void benchFree(benchmark::State& state, std::string kind, Case c)
+{
+    const std::unique_ptr<Engine> engine = engineOrSkip(state, kind, c);
+    if (!engine)
+        return;
+    const std::vector<float>& in = input();
+    std::uint64_t position = 0;
+    const double start = processCpuSeconds();
+    for (auto _ : state) {
+        if (position + c.blockSize > in.size())
+            position = 0;
+        engine->process(in.data() + position);
+        benchmark::ClobberMemory();
+        position += c.blockSize;
+    }
+    const double cpuSeconds = processCpuSeconds() - start;
     const double audioSeconds = static_cast<double>(state.iterations() * c.blockSize) / c.sampleRate;
     state.counters["cpu_ms_per_audio_s"] = benchmark::Counter(1000.0 * cpuSeconds / audioSeconds);
 }
 
-void benchHalvox(benchmark::State& state, Case c)
-{
-    const std::vector<float> response = makeResponse(c.responseLength, 1);
-    std::unique_ptr<IConvolution> convolution;
-    ConvolutionFactory().create(convolution, c.sampleRate, c.blockSize, c.partitions(), c.binLimitDivisor);
-    std::vector<float> padded(c.partitions() * c.blockSize, 0.0f);
-    std::copy(response.begin(), response.end(), padded.begin());
-    convolution->setImpulseResponse({padded.data(), padded.size()});
+constexpr double pacedSeconds = 3.0;
 
-    const std::vector<float>& in = input();
-    std::vector<float> out(c.blockSize);
-    std::uint64_t position = 0;
-    const double start = threadCpuSeconds();
-    for (auto _ : state) {
-        if (position + c.blockSize > in.size())
-            position = 0;
-        convolution->process({const_cast<float*>(in.data() + position), c.blockSize}, {out.data(), c.blockSize});
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-        position += c.blockSize;
-    }
-    setCounters(state, c, threadCpuSeconds() - start);
-}
-
-void benchZita(benchmark::State& state, Case c)
+// Blocks at their real-time instants for a few seconds: CPU time per audio second and the
+// slowest block's wall time against its budget.
+void benchPaced(benchmark::State& state, std::string kind, Case c)
 {
-    std::vector<float> response = makeResponse(c.responseLength, 1);
-    Convproc zita;
-    // zita's fastest settings: measured FFTW plans and its vectorised multiply-accumulate.
-    zita.set_options(Convproc::OPT_FFTW_MEASURE | Convproc::OPT_VECTOR_MODE);
-    const auto length = static_cast<std::uint32_t>(c.responseLength);
-    const auto B = static_cast<std::uint32_t>(c.blockSize);
-    // Smallest and largest partition equal to the quantum: one uniform level, processed
-    // synchronously in this thread, so its CPU time is measured here.
-    if (zita.configure(1, 1, length, B, B, B, 1.0f) != 0 ||
-        zita.impdata_create(0, 0, 1, response.data(), 0, static_cast<std::int32_t>(length)) != 0 ||
-        zita.start_process(0, SCHED_OTHER) != 0) {
-        state.SkipWithError("zita-convolver refused the configuration");
+    const std::unique_ptr<Engine> engine = engineOrSkip(state, kind, c);
+    if (!engine)
         return;
-    }
-
     const std::vector<float>& in = input();
-    std::uint64_t position = 0;
-    const double start = threadCpuSeconds();
+    const double budget = static_cast<double>(c.blockSize) / c.sampleRate;
+    const auto blocks = static_cast<std::uint64_t>(pacedSeconds / budget);
     for (auto _ : state) {
-        if (position + c.blockSize > in.size())
-            position = 0;
-        std::memcpy(zita.inpdata(0), in.data() + position, c.blockSize * sizeof(float));
-        zita.process(true);
-        benchmark::DoNotOptimize(zita.outdata(0));
-        benchmark::ClobberMemory();
-        position += c.blockSize;
+        double worst = 0.0;
+        std::uint64_t position = 0;
+        const double cpu0 = processCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::uint64_t b = 0; b < blocks; ++b) {
+            std::this_thread::sleep_until(t0 + std::chrono::duration<double>(static_cast<double>(b) * budget));
+            if (position + c.blockSize > in.size())
+                position = 0;
+            const double w0 = wallSeconds();
+            engine->process(in.data() + position);
+            worst = std::max(worst, (wallSeconds() - w0) / budget);
+            position += c.blockSize;
+        }
+        state.counters["cpu_ms_per_audio_s"] =
+            benchmark::Counter(1000.0 * (processCpuSeconds() - cpu0) / (static_cast<double>(blocks) * budget));
+        state.counters["worst_block_over_budget"] = benchmark::Counter(worst);
     }
-    const double cpuSeconds = threadCpuSeconds() - start;
-    zita.stop_process();
-    zita.cleanup();
-    setCounters(state, c, cpuSeconds);
 }
 
 std::vector<Case> cases()
@@ -145,6 +247,8 @@ std::vector<Case> cases()
     for (std::uint64_t length : {8916u, 96000u, 220245u})
         for (std::uint64_t B : {64u, 512u, 1024u})
             all.push_back({length, B, 48000.0, 1});
+    for (std::uint64_t B : {64u, 512u})
+        all.push_back({96000, B, 48000.0, 1, 16});
     // 192 kHz: four times the frames, and the bin limit of data upsampled by 4.
     for (std::uint64_t length : {35664u, 384000u, 880980u})
         for (std::uint64_t B : {512u, 1024u})
@@ -152,8 +256,14 @@ std::vector<Case> cases()
     return all;
 }
 
-// Prints every run as the console does and keeps the CPU time per audio second of each; with
-// repetitions, the table shows the median.
+std::vector<Case> pacedCases()
+{
+    return {{96000, 64, 48000.0, 1, 16}, {220245, 64, 48000.0, 1, 1}, {96000, 64, 48000.0, 1, 1}};
+}
+
+const char* const kinds[] = {"halvox", "uniform", "zita", "zita-nu"};
+
+// Keeps each row's counters; with repetitions, the tables show the median.
 class ComparisonReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -162,35 +272,50 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            const auto it = run.counters.find("cpu_ms_per_audio_s");
-            if (it == run.counters.end())
-                continue;
             const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration)
-                results[name].push_back(it->second.value);
-            else if (run.aggregate_name == "median")
-                medians[name] = it->second.value;
+            for (const char* counter : {"cpu_ms_per_audio_s", "worst_block_over_budget"}) {
+                const auto it = run.counters.find(counter);
+                if (it == run.counters.end())
+                    continue;
+                if (run.run_type == Run::RT_Iteration)
+                    results[name + "#" + counter].push_back(it->second.value);
+                else if (run.aggregate_name == "median")
+                    medians[name + "#" + counter] = it->second.value;
+            }
         }
     }
 
-    void printComparison(const std::vector<Case>& all) const
+    void printComparison() const
     {
-        std::printf("\n%-28s %14s %14s %8s\n", "case", "halvox ms/s", "zita ms/s", "ratio");
-        for (const Case& c : all) {
-            const double a = value("halvox/" + c.key()), b = value("zita/" + c.key());
-            if (!(a > 0.0 && b > 0.0))
+        std::printf("\nCPU ms per second of audio (process CPU clock, zita-convolver's threads included)\n");
+        std::printf("%-34s %9s %9s %9s %9s %10s %10s %10s\n", "case", "halvox", "uniform", "zita", "zita-nu",
+                    "zita-nu/hx", "zita/hx", "unif/hx");
+        for (const Case& c : cases()) {
+            const double h = value("halvox/" + c.key()), u = value("uniform/" + c.key()),
+                         z = value("zita/" + c.key()), n = value("zita-nu/" + c.key());
+            if (!(h > 0.0))
                 continue;
-            std::printf("%-28s %14.3f %14.3f %7.2fx\n", c.key().c_str(), a, b, b / a);
+            std::printf("%-34s %9.3f %9.3f %9.3f %9.3f %9.2fx %9.2fx %9.2fx\n", c.key().c_str(), h, u, z, n, n / h,
+                        z / h, u / h);
         }
+        std::printf("\nPaced at real time (%.0f s): CPU ms per audio second and the slowest block over its budget\n",
+                    pacedSeconds);
+        for (const Case& c : pacedCases())
+            for (const char* kind : kinds) {
+                const std::string name = std::string("paced/") + kind + "/" + c.key();
+                const double cpu = value(name), worst = value(name, "worst_block_over_budget");
+                if (cpu > 0.0)
+                    std::printf("%-44s %9.3f ms/s  worst %6.3f\n", name.c_str(), cpu, worst);
+            }
     }
 
 private:
-    // The median aggregate when Google Benchmark computed one, else the median of the runs.
-    double value(const std::string& name) const
+    double value(const std::string& name, const char* counter = "cpu_ms_per_audio_s") const
     {
-        if (const auto m = medians.find(name); m != medians.end())
+        const std::string key = name + "#" + counter;
+        if (const auto m = medians.find(key); m != medians.end())
             return m->second;
-        const auto r = results.find(name);
+        const auto r = results.find(key);
         return r == results.end() || r->second.empty() ? 0.0 : median(r->second);
     }
 
@@ -212,14 +337,23 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const std::vector<Case> all = cases();
-    for (const Case& c : all) {
-        benchmark::RegisterBenchmark(("halvox/" + c.key()).c_str(), benchHalvox, c);
-        benchmark::RegisterBenchmark(("zita/" + c.key()).c_str(), benchZita, c);
-    }
+    // The rows of one case run side by side, so that the machine's load meets them alike.
+    for (const Case& c : cases())
+        for (const char* kind : kinds) {
+            if (c.binLimitDivisor != 1 && std::string(kind) == "uniform")
+                continue; // the band-limited convolution is uniform anyway
+            // Wall time decides the iteration count: zita-convolver's main thread mostly waits.
+            benchmark::RegisterBenchmark((std::string(kind) + "/" + c.key()).c_str(), benchFree, kind, c)
+                ->UseRealTime();
+        }
+    for (const Case& c : pacedCases())
+        for (const char* kind : {"halvox", "zita-nu"})
+            benchmark::RegisterBenchmark((std::string("paced/") + kind + "/" + c.key()).c_str(), benchPaced, kind, c)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     ComparisonReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printComparison(all);
+    reporter.printComparison();
     benchmark::Shutdown();
     return 0;
 }

@@ -4,10 +4,17 @@
 
 namespace halvox::velk {
 
+// A uniform convolution where the response is short, else one whose later partitions grow
+// (NonUniformConvolution), whichever the partition plan estimates cheaper.
 class ConvolutionFactory : public IConvolutionFactory {
 public:
     void create(std::unique_ptr<IConvolution>& out, double sampleRate, std::uint64_t blockSize,
                 std::uint64_t partitions, int binLimitDivisor) const override;
+
+    // Makes every factory in the process build uniform convolutions only, as before the
+    // non-uniform ones existed; for benchmarks that compare the two in one run.
+    static void setUniformOnly(bool uniformOnly);
+    static bool isUniformOnly();
 };
 
 } // namespace halvox::velk

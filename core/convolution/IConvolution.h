@@ -7,7 +7,7 @@
 
 namespace halvox::velk {
 
-// Uniformly partitioned convolution of one channel at a fixed block size B, without latency.
+// Partitioned convolution of one channel at a fixed block size B, without latency.
 class IConvolution {
 public:
     virtual ~IConvolution() = default;
@@ -20,9 +20,11 @@ public:
     virtual void setImpulseResponse(ChannelView response) = 0;
     // Replaces only partitions [firstPartition, endPartition) of the filter with the samples of
     // the whole response that belong to them; the other partitions keep playing what they held.
-    // Renewing every range of a response gives the filter a whole set gives. As a whole set, it
-    // applies from the next block on. An implementation that cannot replace a part replaces the
-    // whole filter with the response.
+    // Renewing every range of a response gives the filter a whole set gives. Partitions near the
+    // head apply from the next block on; one with larger partitions may renew those far into the
+    // response over the following blocks, before input from this call on reaches them (for
+    // ranges that walk from the head to the tail at least three partitions a block). An
+    // implementation that cannot replace a part replaces the whole filter with the response.
     virtual void setImpulseResponse(ChannelView response, std::uint64_t firstPartition, std::uint64_t endPartition)
     {
         (void)firstPartition;

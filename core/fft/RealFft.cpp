@@ -1,5 +1,7 @@
 #include "fft/RealFft.h"
 
+#include "fft/FftwPlanner.h"
+
 #include <fftw3.h>
 
 #include <climits>
@@ -28,15 +30,8 @@ struct PlanKey {
     }
 };
 
-// FFTW's planner is not thread-safe, so every plan in the process is made under this lock.
 // Plans are kept for the life of the process: engines are rebuilt often with the same block
 // size, and a plan may still be executed by objects destroyed during static destruction.
-std::mutex& plannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::map<PlanKey, PlanPair>& planCache()
 {
     static auto* cache = new std::map<PlanKey, PlanPair>();
@@ -45,7 +40,7 @@ std::map<PlanKey, PlanPair>& planCache()
 
 const PlanPair* planFor(std::uint64_t n, Planning planning, bool aligned)
 {
-    std::lock_guard<std::mutex> lock(plannerMutex());
+    std::lock_guard<std::mutex> lock(fftwPlannerMutex());
     auto& cache = planCache();
 
     // A measured plan is at least as good as an estimated one, so it serves both requests.
@@ -84,6 +79,12 @@ bool onSimdAlignment(const void* p)
 }
 
 } // namespace
+
+std::mutex& fftwPlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 RealFft::RealFft(std::uint64_t n, Planning planning) : n(n)
 {

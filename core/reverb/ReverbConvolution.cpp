@@ -22,8 +22,13 @@ ReverbConvolution::ReverbConvolution(std::unique_ptr<IReverbFilter> f, const Con
     const std::uint64_t step = renewalPartitionsFor(partitions);
     for (std::uint64_t first = 0; first < partitions; first += step)
         ranges.push_back({first, std::min(partitions, first + step), roomSize});
+    // Where the reverb is built, the whole response is transformed at once: a convolution
+    // with larger partitions would otherwise renew them in its first audio blocks.
+    filter->writeResponse(response, roomSize, 0, partitions * blockSize);
     for (auto& range : ranges)
-        renew(range, roomSize);
+        range.roomSize = roomSize;
+    for (std::uint64_t c = 0; c < 2; ++c)
+        convolutions[c]->setImpulseResponse({response.getChannel(c), partitions * blockSize});
 }
 
 void ReverbConvolution::renew(Range& range, float roomSize)

@@ -19,7 +19,9 @@ namespace halvox::velk {
 // new room size renews a long response a range of partitions per block, both channels at once,
 // from the head in the block that sees the change to the tail, instead of transforming the
 // whole response in one block. Partition k meets input that is k blocks old, and the walk
-// passes it within k blocks, so input from the change on plays the new response throughout. A
+// passes it within k blocks, so input from the change on plays the new response throughout (a
+// convolution with larger partitions far into the response renews those over the next blocks,
+// early enough for the same to hold). A
 // response of at most wholeRenewalPartitions partitions is renewed whole in the block that sees
 // the change.
 class ReverbConvolution {

@@ -300,7 +300,8 @@ def axis_labels(top, bottom, left, right):
     s = PAD
     c = s / 2
     m = 12
-    return (text(c, m + 14, top, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
+    # The top word sits below the strip where the pad captions a refused press ("Range", "Polar").
+    return (text(c, m + 44, top, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
             + text(c, s - m - 2, bottom, 16, fill=AXIS_LABEL, weight=700, spacing=1.6)
             + text(m, c - 9, left, 16, fill=AXIS_LABEL, anchor="start", weight=700, spacing=1.6)
             + text(s - m, c - 9, right, 16, fill=AXIS_LABEL, anchor="end", weight=700, spacing=1.6))

@@ -3,6 +3,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 namespace halvox::render {
@@ -16,7 +18,7 @@ using File = std::unique_ptr<SNDFILE, Closer>;
 constexpr sf_count_t chunkFrames = 8192;
 } // namespace
 
-Audio readAudioFile(const std::string& path)
+Audio readAudioFile(const std::string& path, double maxSeconds)
 {
     SF_INFO info{};
     File file(sf_open(path.c_str(), SFM_READ, &info));
@@ -24,17 +26,30 @@ Audio readAudioFile(const std::string& path)
         throw AudioFileError("cannot read " + path + ": " + sf_strerror(nullptr));
     if (info.channels < 1)
         throw AudioFileError(path + " has no audio channels");
+    if (info.samplerate < 1)
+        throw AudioFileError(path + " gives no sample rate");
 
     Audio audio;
     audio.sampleRate = info.samplerate;
     audio.channels.assign(static_cast<std::size_t>(info.channels), {});
+    const auto maxFrames = static_cast<std::uint64_t>(maxSeconds * info.samplerate);
+    // The header's length is only a hint (a stream may give none, or any): reserve no more
+    // than the file could hold at one byte per sample, and grow from there.
+    std::error_code sizeError;
+    const std::uint64_t fileBytes = std::filesystem::file_size(path, sizeError);
+    const std::uint64_t hinted = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+    const std::uint64_t reserve =
+        std::min({hinted, sizeError ? 0 : fileBytes / static_cast<std::uint64_t>(info.channels), maxFrames});
     for (auto& c : audio.channels)
-        c.reserve(static_cast<std::size_t>(std::max<sf_count_t>(info.frames, 0)));
+        c.reserve(static_cast<std::size_t>(reserve));
     std::vector<float> interleaved(static_cast<std::size_t>(chunkFrames * info.channels));
     for (;;) {
         const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), chunkFrames);
         if (got <= 0)
             break;
+        if (audio.frames() + static_cast<std::uint64_t>(got) > maxFrames)
+            throw AudioFileError(path + " is longer than " + std::to_string(static_cast<int>(maxSeconds)) +
+                                 " s, the longest sound the renderer takes");
         for (sf_count_t i = 0; i < got; ++i)
             for (int c = 0; c < info.channels; ++c)
                 audio.channels[static_cast<std::size_t>(c)].push_back(

@@ -20,8 +20,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads any file libsndfile reads (WAV, AIFF, FLAC, ...). Throws AudioFileError.
-Audio readAudioFile(const std::string& path);
+// The longest sound the renderer reads or writes: one hour. Everything is held in memory.
+inline constexpr double maxAudioSeconds = 3600.0;
+
+// Reads any file libsndfile reads (WAV, AIFF, FLAC, ...), also one whose header gives no
+// length: the buffers grow as samples arrive. Throws AudioFileError, also for a file longer
+// than maxSeconds.
+Audio readAudioFile(const std::string& path, double maxSeconds = maxAudioSeconds);
 
 // Writes a 32-bit float WAV file (WAVE_FORMAT_EXTENSIBLE above two channels). Throws
 // AudioFileError.

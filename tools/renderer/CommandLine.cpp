@@ -11,7 +11,14 @@ namespace {
 
 const char* helpHint = " (halvox-render --help lists the options)";
 
-double secondsOf(const std::string& option, const std::string& text, double minimum)
+std::string numberText(double v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+double secondsOf(const std::string& option, const std::string& text, double minimum, double maximum = INFINITY)
 {
     std::size_t used = 0;
     double v = 0.0;
@@ -23,7 +30,17 @@ double secondsOf(const std::string& option, const std::string& text, double mini
     if (used == 0 || used != text.size() || !std::isfinite(v) || v < minimum)
         throw UsageError(option + " needs a number of at least " + std::to_string(static_cast<int>(minimum)) +
                          ", not '" + text + "'");
+    if (v > maximum)
+        throw UsageError(option + " needs a number of at most " + numberText(maximum) + ", not '" + text + "'");
     return v;
+}
+
+bool isSupportedRate(double rate)
+{
+    for (double r : {24000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0})
+        if (rate == r)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -80,14 +97,21 @@ Settings parseCommandLine(const std::vector<std::string>& arguments)
                 s.dataFolder.pop_back();
         } else if (option == "--orbit") {
             s.orbitSeconds = secondsOf(option, takeValue(), 0.0);
+            // Shorter turns would spin the source by more than a float angle can say.
+            if (s.orbitSeconds > 0.0 && s.orbitSeconds < minOrbitSeconds)
+                throw UsageError("--orbit needs 0 (still) or at least " + numberText(minOrbitSeconds) + " seconds");
         } else if (option == "--tail") {
-            s.tailSeconds = secondsOf(option, takeValue(), 0.0);
+            s.tailSeconds = secondsOf(option, takeValue(), 0.0, maxAudioSeconds);
         } else if (option == "--test-signal") {
-            s.testSignalSeconds = secondsOf(option, takeValue(), 0.0);
+            s.testSignalSeconds = secondsOf(option, takeValue(), 0.0, maxAudioSeconds);
             if (s.testSignalSeconds <= 0.0)
                 throw UsageError("--test-signal needs a length in seconds above 0");
         } else if (option == "--rate") {
-            s.testSignalRate = secondsOf(option, takeValue(), 1.0);
+            const std::string text = takeValue();
+            s.testSignalRate = secondsOf(option, text, 1.0);
+            if (!isSupportedRate(s.testSignalRate))
+                throw UsageError("--rate needs a supported rate: 24000, 44100, 48000, 88200, 96000, 176400 or "
+                                 "192000, not '" + text + "'");
         } else if (option == "--progress") {
             noValue();
             s.progress = Settings::Progress::On;
@@ -133,18 +157,19 @@ std::string usageText()
            "  -d, --data FOLDER       folder of the data files (default " +
         std::string(defaultDataFolder) +
         ")\n"
-        "      --orbit SECONDS     move the source once around the head in this time\n"
-        "      --tail SECONDS      render this long after the input ends (default: as long as the\n"
-        "                          room's reverb)\n"
-        "      --test-signal SECONDS  render a generated test signal of this length\n"
-        "      --rate HZ           sample rate of the test signal (default 48000)\n"
+        "      --orbit SECONDS     move the source once around the head in this time (0.01 or more)\n"
+        "      --tail SECONDS      render this long after the input ends, up to 3600 (default: as\n"
+        "                          long as the room's reverb)\n"
+        "      --test-signal SECONDS  render a generated test signal of this length, up to 3600\n"
+        "      --rate HZ           sample rate of the test signal, a supported rate (default 48000)\n"
         "      --progress, --no-progress  show a progress bar (default: on a terminal)\n"
         "  -q, --quiet             print nothing but errors\n"
         "      --list              list the output formats, rooms and parameter names\n"
         "  -h, --help              show this text\n"
         "\n"
         "The output is a 32-bit float WAV file at the input's sample rate; supported rates are\n"
-        "24000, 44100, 48000, 88200, 96000, 176400 and 192000 Hz.\n";
+        "24000, 44100, 48000, 88200, 96000, 176400 and 192000 Hz. Input and output last at most\n"
+        "one hour (3600 s); everything is held in memory.\n";
 }
 
 std::string listText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFile.h"
 #include "ParameterNames.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 namespace halvox::render {
 
 inline constexpr const char* defaultDataFolder = "/opt/Orlem/HalvoxKORVO2";
+inline constexpr double minOrbitSeconds = 0.01;
 
 struct Settings {
     std::string inputPath;          // empty when a test signal is asked for

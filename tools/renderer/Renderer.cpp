@@ -128,6 +128,10 @@ Audio Renderer::render(const Audio& input, const Job& job)
     const std::uint64_t outputs = snapshotOf(parameterSet)->getOutputFormat().numChannels();
     const std::uint64_t frames = input.frames();
     const std::uint64_t total = frames + job.tailFrames;
+    if (static_cast<double>(total) > maxAudioSeconds * rate)
+        throw RenderError("the output would last " + std::to_string(static_cast<long long>(total / rate)) +
+                          " s; the renderer writes at most " + std::to_string(static_cast<int>(maxAudioSeconds)) +
+                          " s (one hour)");
 
     EngineManager manager(std::make_unique<halvox::EngineFactory>(fadeMs, std::make_unique<SpatialProcessorFactory>(),
                                                                   std::make_unique<ReverbFilterFactory>(), hrir,

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
         return 0;
     } catch (const UsageError& e) {
         return fail(e.what(), 2);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory to hold the input and the output; render a shorter sound", 1);
     } catch (const std::exception& e) {
         return fail(e.what(), 1);
     }

@@ -127,6 +127,22 @@ TEST(ReverbConvolution, AShortResponseIsRenewedInTheBlockOfTheChange)
     EXPECT_LT(relativeError(y[1], right, (50 + 40) * B, x.size()), 1e-5);
 }
 
+// Output that only input from `from` on causes: the rig's filter follows the room size alone,
+// so running the same room sizes without that input and subtracting leaves it.
+std::vector<std::vector<float>> outputOfInputFrom(std::uint64_t partitions, const std::vector<float>& x, std::size_t from,
+                                                  const std::function<float(std::size_t)>& size)
+{
+    std::vector<float> before = x;
+    std::fill(before.begin() + static_cast<std::ptrdiff_t>(from), before.end(), 0.0f);
+    Rig all(partitions), old(partitions);
+    auto y = all.run(x, size);
+    const auto z = old.run(before, size);
+    for (std::uint64_t c = 0; c < 2; ++c)
+        for (std::size_t n = 0; n < y[c].size(); ++n)
+            y[c][n] -= z[c][n];
+    return y;
+}
+
 TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestRangeByRange)
 {
     Rig rig(200);
@@ -136,31 +152,28 @@ TEST(ReverbConvolution, ARoomSizeChangeRenewsTheHeadAtOnceAndTheRestRangeByRange
     ASSERT_EQ(ranges, 40u);
     const std::size_t change = 300;
     const auto x = noise(600 * B, 4);
-    const auto y = rig.run(x, [&](std::size_t b) { return b < change ? 100.0f : 50.0f; });
+    const auto size = [&](std::size_t b) { return b < change ? 100.0f : 50.0f; };
+    const auto y = rig.run(x, size);
 
     for (std::size_t b = 0; b < rig.loadsPerBlock.size(); ++b) {
         const bool renewing = b >= change && b < change + ranges;
         ASSERT_EQ(rig.loadsPerBlock[b], renewing ? 2 : 0) << "block " << b << ": one range of both channels";
     }
-    EXPECT_EQ(rig.convolutions.loadedPartitions, 2 * 2 * 200u) << "built once, renewed once";
+    EXPECT_EQ(rig.convolutions.loadedPartitions, 2 * 200u) << "renewed once, range by range";
     EXPECT_TRUE(rig.convolution->isSettledAt(50.0f));
 
-    // In block t of the walk, the partitions below (t + 1) x step play the new response, the rest
-    // the old: tap j of the response belongs to partition j / B.
+    std::vector<float> fresh(x.size(), 0.0f);
+    std::copy(x.begin() + static_cast<std::ptrdiff_t>(change * B), x.end(),
+              fresh.begin() + static_cast<std::ptrdiff_t>(change * B));
+    const auto y1 = outputOfInputFrom(200, x, change * B, size);
     for (std::uint64_t c = 0; c < 2; ++c) {
         const std::vector<float>& h = c == 0 ? rig.left : rig.right;
-        std::vector<double> reference(x.size(), 0.0);
-        for (std::size_t n = 0; n < x.size(); ++n) {
-            const std::size_t block = n / B;
-            const std::size_t renewed = block < change ? 0 : (block - change + 1) * step * B;
-            for (std::size_t k = 0; k < h.size() && k <= n; ++k)
-                reference[n] += (k < renewed ? 0.5 : 1.0) * static_cast<double>(h[k]) * x[n - k];
-        }
-        EXPECT_LT(relativeError(y[c], reference, (change - 40) * B, change * B), 1e-5) << "before, channel " << c;
-        EXPECT_LT(relativeError(y[c], reference, change * B, (change + 1) * B), 1e-5) << "the block of the change";
-        EXPECT_LT(relativeError(y[c], reference, change * B, x.size()), 1e-5) << "the walk and after";
-        // Partition k meets input k blocks old and is renewed within k blocks: all input from the
-        // change on plays the new response, so once the old input has left it, all is new.
+        EXPECT_LT(relativeError(y[c], convolve(x, h), (change - 40) * B, change * B), 1e-5) << "before, channel " << c;
+        // Partition k meets input k blocks old and is renewed before that input reaches it: all
+        // input from the change on plays the new response.
+        EXPECT_LT(relativeError(y1[c], convolve(fresh, h, 0.5), change * B, x.size()), 1e-5)
+            << "input from the change on, channel " << c;
+        // Once the old input has left, all is new.
         EXPECT_LT(relativeError(y[c], convolve(x, h, 0.5), (change + 200) * B, x.size()), 1e-5);
     }
 }

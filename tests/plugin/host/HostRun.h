@@ -23,6 +23,7 @@ struct Scenario {
     bool ramp = false;     // render: a ramp signal on every input channel instead of the impulse
     double scale = 1.0;    // editor: the window scale in the preferences file
     std::string picture;   // editor: where the first view goes as a PNG ("": nowhere)
+    int outputFormat = 2;  // nonfinite: the generic output format the instances are given
 };
 
 // What a child reported: key=value lines, and for render the output, channel by channel.

@@ -74,11 +74,25 @@ TEST(CommandLine, SaysWhatIsWrong)
         {{"in.wav"}, "give an input file and an output file"},
         {{"--test-signal", "2", "in.wav", "out.wav"}, "give the output file after --test-signal SECONDS"},
         {{"--list=yes"}, "--list takes no value"},
+        // Durations and rates a float-to-integer conversion or an allocation could not take.
+        {{"--tail", "1e300", "a", "b"}, "--tail needs a number of at most 3600, not '1e300'"},
+        {{"--tail", "3600.5", "a", "b"}, "--tail needs a number of at most 3600"},
+        {{"--test-signal", "1e300", "b"}, "--test-signal needs a number of at most 3600"},
+        {{"--test-signal", "100000", "b"}, "--test-signal needs a number of at most 3600"},
+        {{"--rate", "1e300", "--test-signal", "1", "b"}, "--rate needs a supported rate: 24000, 44100, 48000"},
+        {{"--rate", "22050", "--test-signal", "1", "b"}, "--rate needs a supported rate"},
+        {{"--rate", "48000.5", "--test-signal", "1", "b"}, "--rate needs a supported rate"},
+        {{"--orbit", "1e-300", "a", "b"}, "--orbit needs 0 (still) or at least 0.01 seconds"},
     };
     for (const auto& c : cases) {
         const std::string message = errorOf([&] { parseCommandLine(c.arguments); });
         EXPECT_NE(message.find(c.message), std::string::npos) << "got: " << message;
     }
+    // The limits themselves are taken.
+    EXPECT_EQ(parseCommandLine({"--tail", "3600", "a", "b"}).tailSeconds, 3600.0);
+    EXPECT_EQ(parseCommandLine({"--test-signal", "3600", "b"}).testSignalSeconds, 3600.0);
+    for (const char* rate : {"24000", "44100", "48000", "88200", "96000", "176400", "192000"})
+        EXPECT_EQ(parseCommandLine({"--rate", rate, "--test-signal", "1", "b"}).testSignalRate, std::stod(rate));
     EXPECT_TRUE(parseCommandLine({"--help"}).help);
     EXPECT_TRUE(parseCommandLine({"--list"}).list);
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -52,9 +54,11 @@ struct ProgramRun {
 
 // Runs the program with the arguments (already quoted for the shell) and returns its exit
 // status with everything it printed.
-ProgramRun runProgram(const std::string& arguments)
+// A memory limit (kilobytes of address space) makes a large allocation fail at once.
+ProgramRun runProgram(const std::string& arguments, long memoryLimitKb = 0)
 {
-    const std::string command = std::string("'") + HALVOX_RENDER_PROGRAM + "' " + arguments + " 2>&1";
+    const std::string limit = memoryLimitKb > 0 ? "ulimit -v " + std::to_string(memoryLimitKb) + "; " : "";
+    const std::string command = limit + "'" + HALVOX_RENDER_PROGRAM + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
     if (!pipe)
@@ -349,6 +353,94 @@ TEST(Renderer, StereoSourcePlacesBothChannels)
     const Audio out = renderer.render(in, {});
     // The left source channel sits 90 degrees to the left.
     EXPECT_GT(energy(out.channels[0], 2400, 9600), 4.0 * energy(out.channels[1], 2400, 9600));
+}
+
+// A FLAC file as a stream writer leaves it: its header gives no length (total samples 0).
+std::string flacWithoutLength(const TempFolder& folder, const Audio& audio)
+{
+    const std::string path = folder.file("nolength.flac");
+    SF_INFO info{};
+    info.samplerate = int(audio.sampleRate);
+    info.channels = int(audio.channels.size());
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(f, nullptr);
+    std::vector<float> interleaved;
+    for (std::size_t n = 0; n < audio.frames(); ++n)
+        for (const auto& c : audio.channels)
+            interleaved.push_back(c[n]);
+    sf_writef_float(f, interleaved.data(), sf_count_t(audio.frames()));
+    sf_close(f);
+    // STREAMINFO follows "fLaC" and its block header; the 36-bit sample count ends it at
+    // bytes 21 (low nibble) to 25.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    char head[26];
+    file.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 4), "fLaC");
+    head[21] = char(head[21] & 0xF0);
+    std::fill(head + 22, head + 26, char(0));
+    file.seekp(0);
+    file.write(head, sizeof head);
+    return path;
+}
+
+TEST(AudioFile, ReadsAFileWhoseHeaderGivesNoLength)
+{
+    TempFolder folder;
+    const Audio written = tone(48000, 440, 0, 9000, 9000);
+    const std::string path = flacWithoutLength(folder, written);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    sf_close(f);
+    EXPECT_GT(info.frames, sf_count_t(1) << 40) << "libsndfile reports an unknown length as huge";
+
+    const Audio read = readAudioFile(path);
+    ASSERT_EQ(read.frames(), 9000u);
+    for (std::size_t n = 0; n < 9000; ++n)
+        ASSERT_NEAR(read.channels[0][n], written.channels[0][n], 1.0 / 32768.0) << n;
+}
+
+TEST(AudioFile, RefusesSoundsLongerThanTheLimit)
+{
+    TempFolder folder;
+    writeAudioFile(folder.file("one.wav"), mono(24000, 24000));
+    EXPECT_EQ(readAudioFile(folder.file("one.wav"), 1.0).frames(), 24000u);
+    try {
+        readAudioFile(folder.file("one.wav"), 0.5);
+        ADD_FAILURE() << "a sound longer than the limit was read";
+    } catch (const AudioFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("is longer than"), std::string::npos) << e.what();
+    }
+}
+
+TEST(RenderProgram, RendersAFlacFileWithoutLength)
+{
+    REQUIRE_DATA();
+    TempFolder folder;
+    const std::string path = flacWithoutLength(folder, tone(48000, 500, 0, 2400, 4800));
+    const ProgramRun run =
+        runProgram("--tail 0.05 --data '" + testDataFolder() + "' '" + path + "' '" + folder.file("out.wav") + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Audio out = readAudioFile(folder.file("out.wav"));
+    EXPECT_EQ(out.frames(), 4800u + 2400u);
+    EXPECT_GT(energy(out.channels[0], 0, 4800), 1e-3);
+}
+
+TEST(RenderProgram, RefusesHostileDurationsAndRatesWithoutAllocating)
+{
+    TempFolder folder;
+    // With 256 MB of address space the program could not even try a large allocation; each
+    // refusal comes before any.
+    for (const std::string arguments : {"--test-signal 100000", "--test-signal 1e300", "--rate 1e300 --test-signal 1",
+                                        "--rate 12345 --test-signal 1", "--tail 1e300 --test-signal 1",
+                                        "--orbit 1e-300 --test-signal 1"}) {
+        const ProgramRun run = runProgram(arguments + " '" + folder.file("o.wav") + "'", 256 * 1024);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("halvox-render: --", 0), 0u) << arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(folder.file("o.wav")));
 }
 
 TEST(AudioFile, KeepsEveryChannelAndSample)
