@@ -1,3 +1,4 @@
+#include "HostEditor.h"
 #include "HostRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,7 +48,7 @@ bool isolateOpt(const std::string& optFolder, std::string& why)
 
 struct Args {
     Scenario scenario;
-    std::string vst3, report, audio;
+    std::string vst3, report, audio, app;
 };
 
 Args parse(int argc, char** argv)
@@ -68,6 +69,9 @@ Args parse(int argc, char** argv)
         else if (key == "--bypass") a.scenario.bypass = value == "1";
         else if (key == "--impulse-at") a.scenario.impulseAt = std::stol(value);
         else if (key == "--ramp") a.scenario.ramp = value == "1";
+        else if (key == "--scale") a.scenario.scale = std::stod(value);
+        else if (key == "--picture") a.scenario.picture = value;
+        else if (key == "--app") a.app = value;
         else if (key == "--output-format") a.scenario.outputFormat = std::stoi(value);
         else if (key == "--first-block") a.scenario.firstBlock = std::stoi(value);
         else if (key == "--garbage") a.scenario.garbage = value == "1";
@@ -170,6 +174,13 @@ int runChild(int argc, char** argv)
             out.set("isolation", juce::String(why));
             return finish(3);
         }
+    }
+
+    if (args.scenario.name == "editor" || args.scenario.name == "standalone")
+        writeScaleFactor(args.scenario.scale);
+    if (args.scenario.name == "standalone") {
+        runStandaloneScenario(juce::String(args.app), juce::String(args.scenario.picture), out);
+        return finish(0);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -382,6 +393,9 @@ int runChild(int argc, char** argv)
         out.set("channels", juce::String(channels));
         out.set("frames", juce::String(rendered.empty() ? 0 : rendered[0].size()));
     }
+
+    if (s.name == "editor")
+        runEditorScenario(*instance, juce::String(s.picture), out);
 
     instance->releaseResources();
     instance.reset();
