@@ -254,6 +254,9 @@ TEST(SliderTextBox, EditorAcceptsNoLettersAndNoPlusSign)
     b.box.getLabel().showEditor();
     juce::TextEditor* editor = b.box.getLabel().getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::textColourId), teal);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), teal);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getAlpha(), 0);
     editor->setText({}, false);
     editor->insertTextAtCaret("a+-1.5e3 dB");
     EXPECT_EQ(editor->getText(), "-1.53");
