@@ -161,7 +161,7 @@ TEST_P(SpeakerLayoutRecord, NameChannelsAndLfe)
               1);
 }
 
-TEST_P(SpeakerLayoutRecord, SpeakerPositions)
+TEST_P(SpeakerLayoutRecord, SpeakersAtOneAndAHalfMetresAndTheLfeAtTheCentre)
 {
     for (const auto& s : layout().speakers) {
         if (s.type == LayoutSpeaker::Lfe) {
@@ -172,10 +172,6 @@ TEST_P(SpeakerLayoutRecord, SpeakerPositions)
         }
         ASSERT_EQ(s.type, LayoutSpeaker::Regular);
         EXPECT_EQ(s.position.getDistance(), 1.5f);
-        EXPECT_GE(s.position.getAzimuth(), -180.0f);
-        EXPECT_LE(s.position.getAzimuth(), 180.0f);
-        EXPECT_GE(s.position.getElevation(), 0.0f);
-        EXPECT_LE(s.position.getElevation(), 90.0f);
         // Cartesian and polar form describe the same point.
         const auto again = SphericalPosition::fromPolar(s.position.getElevation(), s.position.getAzimuth(), 1.5f);
         EXPECT_EQ(again.getX(), s.position.getX());
@@ -183,6 +179,101 @@ TEST_P(SpeakerLayoutRecord, SpeakerPositions)
         EXPECT_EQ(again.getZ(), s.position.getZ());
     }
 }
+
+namespace {
+
+struct WrittenOut {
+    int id;
+    const char* speakers; // azimuth/elevation in degrees per channel, in channel order; LFE
+};
+
+// The hosts' variants and five generic layouts, speaker by speaker in channel order.
+const WrittenOut writtenOutLayouts[] = {
+    {49, "-30/0 30/0 -110/0 110/0 0/0 LFE"}, // "5.1 ITU", Logic and GarageBand variant of 27
+    {50, "-45/0 45/0 -135/0 135/0 0/0 LFE -22/0 22/0"}, // "7.1 SDDS", Logic and GarageBand variant of 32
+    {51, "-30/0 30/0 180/0 0/0"}, // "LCRS", Logic and GarageBand variant of 21
+    {52, "-45/0 45/0 -135/0 135/0"}, // "Quad", Logic and GarageBand variant of 22
+    {53, "-30/0 30/0 180/0 -110/0 110/0 0/0 LFE"}, // "6.1", Logic and GarageBand variant of 29
+    {54, "-45/0 45/0 -135/0 135/0 -90/0 90/0 0/0 LFE"}, // "7.1", Logic and GarageBand variant of 31
+    {55, "-30/0 30/0 -110/0 110/0 0/0 LFE -90/63 90/63"}, // "5.1.2", Logic and GarageBand variant of 35
+    {56, "-30/0 30/0 -110/0 110/0 0/0 LFE -45/55 45/55 -135/55 135/55"}, // "5.1.4", Logic and GarageBand variant of 36
+    {57, "-45/0 45/0 -135/0 135/0 -90/0 90/0 0/0 LFE -90/63 90/63"}, // "7.1.2", Logic and GarageBand variant of 39
+    {58, "-45/0 45/0 -135/0 135/0 -90/0 90/0 0/0 LFE -45/55 45/55 -135/55 135/55"}, // "7.1.4", Logic and GarageBand variant of 40
+    {59, "-30/0 30/0 0/0 -90/0 90/0 -30/30 30/30 -135/30 135/30 -135/0 135/0"}, // "7.0.4", Avid variant of 38
+    {60, "-30/0 30/0 0/0 LFE -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0"}, // "7.1.4", Avid variant of 40
+    {62, "-30/0 30/0 0/0 -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0 -60/0 60/0"}, // "9.0.4", Avid variant of 61
+    {64, "-30/0 30/0 0/0 -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0 -60/0 60/0 -90/45 90/45"}, // "9.0.6", Avid variant of 63
+    {66, "-30/0 30/0 0/0 LFE -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0 -60/0 60/0"}, // "9.1.4", Avid variant of 65
+    {67, "-30/0 30/0 0/0 LFE -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0 -60/0 60/0 -90/45 90/45"}, // "9.1.6", Avid variant of 48
+    {68, "-60/0 60/0 0/0 LFE -135/0 135/0 -30/0 30/0 -90/0 90/0"}, // "9.1", Nuendo variant of 43
+    {69, "-30/0 30/0 0/0 LFE -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0 -60/0 60/0"}, // "9.1.4", Nuendo variant of 65
+    {70, "-30/0 30/0 0/0 LFE -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0 -60/0 60/0 -90/45 90/45"}, // "9.1.6", Nuendo variant of 48
+    {27, "-30/0 30/0 0/0 LFE -110/0 110/0"}, // "5.1 ITU"
+    {31, "-30/0 30/0 0/0 LFE -90/0 90/0 -135/0 135/0"}, // "7.1"
+    {40, "-30/0 30/0 0/0 LFE -90/0 90/0 -45/45 45/45 -135/45 135/45 -135/0 135/0"}, // "7.1.4"
+    {48, "-90/0 90/0 0/0 LFE -135/0 135/0 -45/45 45/45 -135/45 135/45 -60/0 60/0 -30/0 30/0 -90/45 90/45"}, // "9.1.6"
+    {46, "-30/0 30/0 0/0 LFE -150/0 150/0 -110/0 110/0 0/90 -30/30 0/30 30/30 -110/30 110/30"}, // "13.1"
+};
+
+void PrintTo(const WrittenOut& w, std::ostream* os) { *os << w.id; }
+
+struct Direction {
+    bool lfe;
+    float azimuth, elevation;
+};
+
+std::vector<Direction> parseSpeakers(const std::string& text)
+{
+    std::vector<Direction> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (word == "LFE") {
+            out.push_back({true, 0.0f, 0.0f});
+        } else {
+            const std::size_t slash = word.find('/');
+            out.push_back({false, std::stof(word.substr(0, slash)), std::stof(word.substr(slash + 1))});
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// Degrees between two azimuths, 180 and -180 being the same direction.
+float azimuthDifference(float a, float b)
+{
+    const float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::min(d, 360.0f - d);
+}
+
+class WrittenOutLayout : public testing::TestWithParam<WrittenOut> {};
+
+} // namespace
+
+TEST_P(WrittenOutLayout, SpeakerAnglesInChannelOrder)
+{
+    const auto* layout = findSpeakerLayout(GetParam().id);
+    ASSERT_NE(layout, nullptr);
+    const auto expected = parseSpeakers(GetParam().speakers);
+    ASSERT_EQ(layout->speakers.size(), expected.size());
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "channel " << c);
+        const auto& s = layout->speakers[c];
+        ASSERT_EQ(s.type == LayoutSpeaker::Lfe, expected[c].lfe);
+        if (expected[c].lfe)
+            continue;
+        EXPECT_NEAR(s.position.getElevation(), expected[c].elevation, 1e-3f);
+        // Straight up, the azimuth names no direction.
+        if (std::fabs(expected[c].elevation) < 90.0f) {
+            EXPECT_LT(azimuthDifference(s.position.getAzimuth(), expected[c].azimuth), 1e-3f)
+                << s.position.getAzimuth() << " for " << expected[c].azimuth;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostVariantsAndGenericLayouts, WrittenOutLayout, testing::ValuesIn(writtenOutLayouts),
+                         [](const testing::TestParamInfo<WrittenOut>& info) { return "id" + std::to_string(info.param.id); });
 
 TEST_P(SpeakerLayoutRecord, VirtualSpeakersFollowTheRules)
 {

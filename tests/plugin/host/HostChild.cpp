@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sched.h>
 #include <sys/mount.h>
@@ -66,6 +68,7 @@ Args parse(int argc, char** argv)
         else if (key == "--bypass") a.scenario.bypass = value == "1";
         else if (key == "--impulse-at") a.scenario.impulseAt = std::stol(value);
         else if (key == "--ramp") a.scenario.ramp = value == "1";
+        else if (key == "--output-format") a.scenario.outputFormat = std::stoi(value);
     }
     return a;
 }
@@ -78,6 +81,72 @@ juce::AudioChannelSet setOf(int channels)
 }
 
 void pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+// The host's state of an instance and, inside its "IComponent" part, the plug-in's own blob.
+struct HostState {
+    std::unique_ptr<juce::XmlElement> outer;
+    juce::XmlElement* component = nullptr;
+    std::unique_ptr<juce::XmlElement> own;
+};
+
+HostState hostStateOf(juce::AudioPluginInstance& instance)
+{
+    HostState h;
+    juce::MemoryBlock data;
+    instance.getStateInformation(data);
+    h.outer = juce::AudioProcessor::getXmlFromBinary(data.getData(), int(data.getSize()));
+    h.component = h.outer != nullptr ? h.outer->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock own;
+    if (h.component != nullptr && own.fromBase64Encoding(h.component->getAllSubText()))
+        h.own = juce::AudioProcessor::getXmlFromBinary(own.getData(), int(own.getSize()));
+    return h;
+}
+
+std::unique_ptr<juce::XmlElement> ownStateOf(juce::AudioPluginInstance& instance) { return hostStateOf(instance).own; }
+
+// Gives a hosted instance another output format through its state, as a saved project
+// would: the plug-in's own blob gets another "OutputMode".
+bool setOutputFormat(juce::AudioPluginInstance& instance, int format)
+{
+    HostState h = hostStateOf(instance);
+    if (h.own == nullptr)
+        return false;
+    h.own->setAttribute("OutputMode", juce::String((float(format) + 0.4f) / 100.0f, 7));
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary(*h.own, changed);
+    h.component->deleteAllTextElements();
+    h.component->addTextElement(changed.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*h.outer, result);
+    instance.setStateInformation(result.getData(), int(result.getSize()));
+    return true;
+}
+
+// Runs n blocks (a noise burst in the first two when burst is set, else silence) and
+// appends every output sample; tells whether all were finite.
+bool playBlocks(juce::AudioPluginInstance& p, const Scenario& s, int n, bool burst, std::vector<float>* out = nullptr)
+{
+    const int channels = std::max(p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::MidiBuffer midi;
+    juce::Random noise(5);
+    bool finite = true;
+    for (int b = 0; b < n; ++b) {
+        juce::AudioBuffer<float> buffer(channels, s.block);
+        buffer.clear();
+        if (burst && b < 2)
+            for (int i = 0; i < s.block; ++i)
+                buffer.setSample(0, i, 0.5f * (noise.nextFloat() - 0.5f));
+        p.processBlock(buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < s.block; ++i) {
+                const float v = buffer.getSample(c, i);
+                finite = finite && std::isfinite(v);
+                if (out != nullptr)
+                    out->push_back(v);
+            }
+    }
+    return finite;
+}
 
 } // namespace
 
@@ -194,6 +263,89 @@ int runChild(int argc, char** argv)
         out.set("usedValues", valuesOf(*used));
         fresh.reset();
         used.reset();
+    }
+
+    if (s.name == "nonfinite") {
+        // Every parameter in turn, in a pair of fresh instances: one gets NaN, +inf and -inf
+        // and then a valid value, the other the valid value alone.
+        const auto make = [&]() -> std::unique_ptr<juce::AudioPluginInstance> {
+            auto p = format.createInstanceFromDescription(d, s.sampleRate, s.block, error);
+            if (p == nullptr)
+                return nullptr;
+            p->setBusesLayout(layout);
+            p->prepareToPlay(s.sampleRate, s.block);
+            if (!setOutputFormat(*p, s.outputFormat))
+                return nullptr;
+            pump(20);
+            return p;
+        };
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < parameters.size(); ++i) {
+            auto a = make(), b = make();
+            if (a == nullptr || b == nullptr) {
+                out.set("error", "no instance: " + error);
+                return finish(1);
+            }
+            auto* pa = a->getParameters()[i];
+            auto* pb = b->getParameters()[i];
+            playBlocks(*a, s, 5, false);
+            playBlocks(*b, s, 5, false);
+            const float before = pa->getValue();
+            pa->setValueNotifyingHost(nan);
+            bool finite = playBlocks(*a, s, 1, false);
+            // The host hears back from the plug-in on the message thread.
+            for (int wait = 0; wait < 100 && pa->getValue() != before; ++wait)
+                pump(10);
+            const bool readBack = pa->getValue() == before;
+            // The plug-in tells the host from its own message thread; the host hands that on
+            // to the controller on its next timer. Automation goes on after that.
+            pump(100);
+            pa->setValueNotifyingHost(inf);
+            finite = playBlocks(*a, s, 1, false) && finite;
+            pa->setValueNotifyingHost(-inf);
+            finite = playBlocks(*a, s, 1, false) && finite;
+            playBlocks(*b, s, 3, false);
+            const float valid = pa->isDiscrete() ? (before >= 0.5f ? 0.0f : 1.0f) : 0.37f;
+            pa->setValueNotifyingHost(valid);
+            pb->setValueNotifyingHost(valid);
+            finite = playBlocks(*a, s, 60, false) && finite;
+            playBlocks(*b, s, 60, false);
+            pump(50);
+            std::vector<float> outA, outB;
+            finite = playBlocks(*a, s, 20, true, &outA) && finite;
+            playBlocks(*b, s, 20, true, &outB);
+            double errorEnergy = 0.0, energy = 0.0;
+            for (std::size_t t = 0; t < outA.size() && t < outB.size(); ++t) {
+                const double e = double(outA[t]) - outB[t];
+                errorEnergy += e * e;
+                energy += double(outB[t]) * outB[t];
+            }
+            juce::StringArray valuesA, valuesB;
+            for (auto* p : a->getParameters())
+                valuesA.add(juce::String(p->getValue(), 6));
+            for (auto* p : b->getParameters())
+                valuesB.add(juce::String(p->getValue(), 6));
+            const auto ownA = ownStateOf(*a);
+            const auto ownB = ownStateOf(*b);
+            const bool sameState = ownA != nullptr && ownB != nullptr && ownA->isEquivalentTo(ownB.get(), false);
+            const double db = energy > 0.0 ? 10.0 * std::log10(errorEnergy / energy + 1e-30) : (errorEnergy > 0.0 ? 0.0 : -300.0);
+            out.set("p" + juce::String(i), juce::String(pa->getName(64)) + "," + (finite ? "1" : "0") + ","
+                                               + (readBack ? "1" : "0") + "," + juce::String(db, 1) + ","
+                                               + (valuesA == valuesB ? "1" : "0") + "," + (sameState ? "1" : "0"));
+            if (!sameState && ownA != nullptr && ownB != nullptr) {
+                juce::String diff;
+                for (int k = 0; k < ownA->getNumAttributes(); ++k)
+                    if (ownA->getAttributeValue(k) != ownB->getStringAttribute(ownA->getAttributeName(k)))
+                        diff << ownA->getAttributeName(k) << "=" << ownA->getAttributeValue(k) << "/"
+                             << ownB->getStringAttribute(ownA->getAttributeName(k)) << " ";
+                out.set("s" + juce::String(i), diff);
+            }
+            if (valuesA != valuesB)
+                out.set("d" + juce::String(i), valuesA.joinIntoString(" ") + " / " + valuesB.joinIntoString(" "));
+            a->releaseResources();
+            b->releaseResources();
+        }
     }
 
     if (s.name == "render") {

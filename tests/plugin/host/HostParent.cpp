@@ -32,7 +32,8 @@ Report runScenario(const Scenario& s)
                               "--rate", juce::String(s.sampleRate), "--block", juce::String(s.block),
                               "--inputs", juce::String(s.inputs), "--outputs", juce::String(s.outputs),
                               "--blocks", juce::String(s.blocks), "--bypass", s.bypass ? "1" : "0",
-                              "--impulse-at", juce::String(s.impulseAt), "--ramp", s.ramp ? "1" : "0"};
+                              "--impulse-at", juce::String(s.impulseAt), "--ramp", s.ramp ? "1" : "0",
+                              "--output-format", juce::String(s.outputFormat)};
     if (!s.optFolder.empty())
         command.addArray({"--opt", juce::String(s.optFolder)});
 
@@ -40,7 +41,7 @@ Report runScenario(const Scenario& s)
     juce::ChildProcess child;
     if (child.start(command)) {
         r.log = child.readAllProcessOutput().toStdString();
-        child.waitForProcessToFinish(60000);
+        child.waitForProcessToFinish(120000);
         r.exitCode = int(child.getExitCode());
     }
 

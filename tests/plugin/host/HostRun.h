@@ -21,6 +21,7 @@ struct Scenario {
     bool bypass = false;
     long impulseAt = 6000; // render: an impulse of 0.5 on input channel 0 at this sample
     bool ramp = false;     // render: a ramp signal on every input channel instead of the impulse
+    int outputFormat = 2;  // nonfinite: the generic output format the instances are given
 };
 
 // What a child reported: key=value lines, and for render the output, channel by channel.

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +237,55 @@ TEST_F(VST3Host, WithDataFilesAnImpulseComesOutAsTheCoreEngineRendersIt)
     EXPECT_GE(first, s.impulseAt + 512);
     EXPECT_LT(first, s.impulseAt + 512 + 100);
 }
+
+// Mended: one NaN from host automation broke an instance for good (the output stayed
+// non-finite, a state saved then lost the value). Every parameter set to NaN, +inf and -inf,
+// then to a valid value, through the built VST3: the output stays finite, the host reads the
+// last finite value back, and once the valid value has ramped in the output matches an
+// instance given only the valid value (structural parameters rebuild the engine in their own
+// time, so for those the sound is not compared) and both save the same values.
+void expectNonFiniteAutomationChangesNothing(const Report& r)
+{
+    const std::vector<std::string> structural{"Virtual Acoustics", "Reverb", "Reflection", "Performance Mode",
+                                              "Real-time Auralization"};
+    for (int i = 0; i < hostParametersOfThisBuild; ++i) {
+        const auto fields = juce::StringArray::fromTokens(juce::String(r.get("p" + std::to_string(i))), ",", "");
+        ASSERT_EQ(fields.size(), 6) << i;
+        const std::string name = fields[0].toStdString();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fields[1], "1") << "finite output";
+        EXPECT_EQ(fields[2], "1") << "the host reads the last finite value back";
+        if (std::find(structural.begin(), structural.end(), name) == structural.end()) {
+            EXPECT_LT(fields[3].getDoubleValue(), -80.0) << "output against the clean instance, dB";
+        }
+        EXPECT_EQ(fields[4], "1") << "the same values as the clean instance " << r.get("d" + std::to_string(i));
+        EXPECT_EQ(fields[5], "1") << "the same saved state as the clean instance " << r.get("s" + std::to_string(i));
+    }
+}
+
+Scenario nonFinite(int format, int outputs)
+{
+    Scenario s;
+    s.name = "nonfinite";
+    s.inputs = 1;
+    s.outputs = outputs;
+    s.outputFormat = format;
+    return s;
+}
+
+#define EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(format, outputs)                                           \
+    do {                                                                                                       \
+        Scenario s = nonFinite(format, outputs);                                                               \
+        s.optFolder = dataOpt();                                                                               \
+        const Report r = run(s);                                                                               \
+        REQUIRE_ISOLATION(r);                                                                                  \
+        ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");                                                   \
+        expectNonFiniteAutomationChangesNothing(r);                                                            \
+    } while (false)
+
+TEST_F(VST3Host, NonFiniteAutomationChangesNothingBinaural) { EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(2, 2); }
+TEST_F(VST3Host, NonFiniteAutomationChangesNothingThirdOrderAmbix) { EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(6, 16); }
+TEST_F(VST3Host, NonFiniteAutomationChangesNothingSevenOne) { EXPECT_NON_FINITE_AUTOMATION_CHANGES_NOTHING(31, 8); }
 
 TEST_F(VST3Host, SavedStateLoadsIntoFreshAndUsedInstancesAndSavesTheSame)
 {
