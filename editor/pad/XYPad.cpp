@@ -33,6 +33,8 @@ void dressValueLabel(juce::Label& label)
     label.setColour(juce::Label::textColourId, valueColour);
     label.setColour(juce::Label::textWhenEditingColourId, valueColour);
     label.setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
+    // The label hands its explicit colours to the editor it opens.
+    label.setColour(juce::TextEditor::highlightColourId, valueColour);
 }
 
 } // namespace
@@ -293,12 +295,6 @@ void XYPad::labelTextChanged(juce::Label* label)
     setAxisValue(axis, typed, true);
     if (ownGesture)
         endGesture();
-}
-
-void XYPad::editorShown(juce::Label*, juce::TextEditor& editor)
-{
-    // The label passes its text and background colours to its editor, but not the highlight.
-    editor.setColour(juce::TextEditor::highlightColourId, valueColour);
 }
 
 juce::Point<float> XYPad::valueToPixel(float horizontal, float vertical) const

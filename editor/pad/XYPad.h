@@ -80,7 +80,6 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
     void labelTextChanged(juce::Label* label) override;
-    void editorShown(juce::Label* label, juce::TextEditor& editor) override;
 
 private:
     struct AxisMask {

@@ -5,16 +5,8 @@
 namespace halvox {
 
 XyzToggleButtonLookAndFeel::XyzToggleButtonLookAndFeel(const char* data, std::size_t size)
-    : imageData(data), imageSize(size)
+    : ToggleImageLookAndFeel(juce::ImageCache::getFromMemory(data, static_cast<int>(size)))
 {
-}
-
-void XyzToggleButtonLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool, bool)
-{
-    if (!button.getToggleState() || !button.isEnabled())
-        return;
-    const auto image = juce::ImageCache::getFromMemory(imageData, static_cast<int>(imageSize));
-    g.drawImage(image, button.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 namespace {

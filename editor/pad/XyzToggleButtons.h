@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/widgets/ToggleButtons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
@@ -7,17 +9,11 @@
 namespace halvox {
 
 // Draws a view button as its on-image while it is on and enabled, and nothing otherwise:
-// the pad's background already carries the unlit buttons.
-class XyzToggleButtonLookAndFeel : public juce::LookAndFeel_V3 {
+// the panel's art already carries the unlit buttons. The image is the data block's entry in
+// JUCE's image cache.
+class XyzToggleButtonLookAndFeel : public ToggleImageLookAndFeel {
 public:
     XyzToggleButtonLookAndFeel(const char* imageData, std::size_t imageSize);
-
-    void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override;
-
-private:
-    // Only the data block is kept; the image comes from JUCE's image cache when drawn.
-    const char* imageData;
-    std::size_t imageSize;
 };
 
 // The three view buttons of the XY pad, each dressed with its own on-image.

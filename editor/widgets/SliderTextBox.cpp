@@ -43,7 +43,12 @@ juce::String SliderTextBox::defaultFormatter(double value, int decimals)
 {
     if (decimals != 0)
         return juce::String(value, decimals);
-    return juce::String(static_cast<juce::int64>(std::nearbyint(value))); // the default rounding mode: halves to even
+    const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
+    // A value no 64-bit integer holds (a NaN or an infinity a host sent) is written as it is:
+    // converting it would be undefined.
+    if (!(std::abs(rounded) < 9.0e18))
+        return juce::String(value);
+    return juce::String(static_cast<juce::int64>(rounded));
 }
 
 std::optional<double> SliderTextBox::parse(const juce::String& text, double minimum, double maximum)

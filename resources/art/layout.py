@@ -55,7 +55,6 @@ CONNECTION_LIGHT = (837, 154, 72, 24)
 PAD = (71, 84, 258, 282)
 # The pad's view buttons, in panel units (pad origin plus their place in the pad).
 VIEW_BUTTONS = [("xz", (71, 342, 26, 24)), ("zy", (95, 342, 25, 24)), ("xy", (118, 342, 25, 24))]
-ZOOM_BUTTONS = [("out", (275, 342, 27, 24)), ("in", (303, 342, 27, 24))]
 
 FRAMES = [
     {"title": "SOURCE", "rect": (4, 6, 412, 408), "title_at": (14, 31), "header": 34},

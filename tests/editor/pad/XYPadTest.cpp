@@ -3,11 +3,14 @@
 #include "support/MouseEvents.h"
 #include "support/Painting.h"
 
+#include <BinaryData.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +156,81 @@ TEST(XYPad, ChildrenSitWhereThePanelExpectsThem)
     EXPECT_EQ(p.label("labelX").getText(), "0.00");
     EXPECT_FALSE(p.zoomIn().getWantsKeyboardFocus());
     EXPECT_TRUE(p.zoomIn().getButtonText().isEmpty());
+}
+
+// Each view button shows its own on-image, stretched over it, while it is on and enabled;
+// the panel's art carries the unlit buttons.
+TEST(XYPad, ViewButtonsShowTheirOwnImageOnlyWhileOnAndEnabled)
+{
+    struct Case {
+        std::function<std::unique_ptr<juce::ToggleButton>()> make;
+        const char* data;
+        int size;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<XzToggleButton>(); }, BinaryData::xyPad_button_xz_on_png,
+         BinaryData::xyPad_button_xz_on_pngSize},
+        {[] { return std::make_unique<ZyToggleButton>(); }, BinaryData::xypad_button_zy_on_png,
+         BinaryData::xypad_button_zy_on_pngSize},
+        {[] { return std::make_unique<XyToggleButton>(); }, BinaryData::xyPad_button_xy_on_png,
+         BinaryData::xyPad_button_xy_on_pngSize},
+    };
+    const auto drawn = [](const juce::Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt(x, y).getAlpha() > 0;
+        return n;
+    };
+    for (const auto& c : cases) {
+        const auto button = c.make();
+        button->setBounds(0, 0, 25, 24);
+        EXPECT_TRUE(button->getButtonText().isEmpty());
+        EXPECT_FALSE(button->getWantsKeyboardFocus());
+        EXPECT_EQ(drawn(test::paintOf(*button)), 0) << "off";
+
+        button->setToggleState(true, juce::dontSendNotification);
+        juce::Image expected(juce::Image::ARGB, 25, 24, true);
+        {
+            juce::Graphics g(expected);
+            g.drawImage(juce::ImageCache::getFromMemory(c.data, c.size), expected.getBounds().toFloat());
+        }
+        ASSERT_GT(drawn(expected), 0);
+        const juce::Image on = test::paintOf(*button);
+        int different = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 25; ++x)
+                different += on.getPixelAt(x, y) != expected.getPixelAt(x, y);
+        EXPECT_EQ(different, 0);
+
+        button->setEnabled(false);
+        EXPECT_EQ(drawn(test::paintOf(*button)), 0) << "disabled";
+        // One look per class, shared by the buttons of every pad.
+        EXPECT_EQ(&c.make()->getLookAndFeel(), &button->getLookAndFeel());
+    }
+}
+
+// Typing happens in the label's own editor: the value colour on a clear background.
+TEST(XYPad, ValueLabelsEditInTheValueColour)
+{
+    Pad p;
+    const juce::Colour value(14, 255, 242);
+    for (const char* name : {"labelX", "labelY", "labelZ"}) {
+        juce::Label& label = p.label(name);
+        EXPECT_EQ(label.getFont().getHeight(), 10.0f) << name;
+        EXPECT_EQ(label.getJustificationType(), juce::Justification::centred) << name;
+        EXPECT_TRUE(label.isEditableOnSingleClick() && label.isEditableOnDoubleClick()) << name;
+        EXPECT_FALSE(label.doesLossOfFocusDiscardChanges()) << name;
+        EXPECT_EQ(label.findColour(juce::Label::textColourId), value) << name;
+        label.showEditor();
+        juce::TextEditor* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr) << name;
+        EXPECT_EQ(editor->findColour(juce::TextEditor::textColourId), value) << name;
+        EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), value) << name;
+        EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getAlpha(), 0) << name;
+        label.hideEditor(true);
+    }
+    EXPECT_EQ(p.recorder.take(), Calls{});
 }
 
 TEST(XYPad, ZoomButtonsStepThroughFiveHalfRanges)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -58,6 +59,23 @@ TEST(DefaultFormatter, GivesTheDecimalsAskedForAndRoundsHalvesToEvenWithoutAny)
     EXPECT_EQ(SliderTextBox::defaultFormatter(-2.5, 0), "-2");
     EXPECT_EQ(SliderTextBox::defaultFormatter(2.51, 0), "3");
     EXPECT_EQ(SliderTextBox::defaultFormatter(-0.4, 0), "0");
+}
+
+// A host can send a NaN or an infinity; the box then shows it as such, with or without
+// decimals, instead of a number that the conversion to an integer made up.
+TEST(DefaultFormatter, WritesValuesNoIntegerHoldsAsTheyAre)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int decimals : {0, 1}) {
+        EXPECT_EQ(SliderTextBox::defaultFormatter(nan, decimals), "nan") << decimals;
+        EXPECT_EQ(SliderTextBox::defaultFormatter(inf, decimals), "inf") << decimals;
+        EXPECT_EQ(SliderTextBox::defaultFormatter(-inf, decimals), "-inf") << decimals;
+    }
+    for (double big : {1.0e19, -1.0e19, 1.0e300}) {
+        EXPECT_DOUBLE_EQ(SliderTextBox::defaultFormatter(big, 0).getDoubleValue(), big) << big;
+    }
+    EXPECT_EQ(SliderTextBox::defaultFormatter(-8.0e18, 0), "-8000000000000000000");
 }
 
 TEST(SliderTextBox, LabelIsNamedAfterTheSliderAndDressedInTheGivenColourAndFont)
@@ -236,6 +254,9 @@ TEST(SliderTextBox, EditorAcceptsNoLettersAndNoPlusSign)
     b.box.getLabel().showEditor();
     juce::TextEditor* editor = b.box.getLabel().getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::textColourId), teal);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), teal);
+    EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getAlpha(), 0);
     editor->setText({}, false);
     editor->insertTextAtCaret("a+-1.5e3 dB");
     EXPECT_EQ(editor->getText(), "-1.53");
