@@ -303,6 +303,9 @@ TEST(NonUniformConvolution, FactoryKeepsUniformConvolutionWhereAStageWouldNotPay
     EXPECT_NE(dynamic_cast<NonUniformConvolution*>(c.get()), nullptr);
     factory.create(c, 44100.0, 1024, 216, 1);
     EXPECT_NE(dynamic_cast<NonUniformConvolution*>(c.get()), nullptr);
+    // Owners that replace whole responses often ask for the uniform one.
+    ConvolutionFactory(ConvolutionFactory::Partitioning::Uniform).create(c, 48000.0, 64, 3442, 1);
+    EXPECT_NE(dynamic_cast<Convolution*>(c.get()), nullptr);
     // The switch for comparisons brings back the uniform convolution everywhere.
     ConvolutionFactory::setUniformOnly(true);
     factory.create(c, 48000.0, 64, 3442, 1);
