@@ -8,6 +8,8 @@
 // ratios follow the run.
 
 #include "convolution/ConvolutionFactory.h"
+#include "convolution/NonUniformConvolution.h"
+#include "convolution/PartitionPlan.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
@@ -96,15 +98,26 @@ public:
 
 class Halvox : public Engine {
 public:
-    Halvox(const Case& c, bool uniform) : blockSize(c.blockSize), out(c.blockSize)
+    // As the factory makes them, forced uniform, or forced to the cheapest plan with stages.
+    enum class Mode { Factory, Uniform, Staged };
+
+    Halvox(const Case& c, Mode mode) : blockSize(c.blockSize), out(c.blockSize)
     {
         const std::vector<float> response = makeResponse(c.responseLength, 1);
         std::vector<float> padded(c.partitions() * c.blockSize, 0.0f);
         std::copy(response.begin(), response.end(), padded.begin());
-        ConvolutionFactory::setUniformOnly(uniform);
+        ConvolutionFactory::setUniformOnly(mode == Mode::Uniform);
+        const halvox::velk::PartitionPlan staged = halvox::velk::cheapestStagedPlan(c.blockSize, c.partitions());
+        if (mode == Mode::Staged && staged.stages.empty())
+            throw std::runtime_error("no stage fits");
         for (std::uint64_t ch = 0; ch < c.channels; ++ch) {
             std::unique_ptr<IConvolution> convolution;
-            ConvolutionFactory().create(convolution, c.sampleRate, c.blockSize, c.partitions(), c.binLimitDivisor);
+            if (mode == Mode::Staged)
+                convolution = std::make_unique<halvox::velk::NonUniformConvolution>(c.sampleRate, c.blockSize,
+                                                                                     c.partitions(), staged);
+            else
+                ConvolutionFactory().create(convolution, c.sampleRate, c.blockSize, c.partitions(),
+                                            c.binLimitDivisor);
             convolution->setImpulseResponse({padded.data(), padded.size()});
             convolutions.push_back(std::move(convolution));
         }
@@ -147,6 +160,9 @@ public:
                 throw std::runtime_error("zita-convolver refused the response");
         if (zita.start_process(0, SCHED_OTHER) != 0)
             throw std::runtime_error("zita-convolver did not start");
+        // Its worker threads must be waiting before the first block, or a synchronous process
+        // can wait for a worker that missed its signal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ~Zita() override
     {
@@ -170,9 +186,11 @@ private:
 std::unique_ptr<Engine> makeEngine(const std::string& kind, const Case& c)
 {
     if (kind == "halvox")
-        return std::make_unique<Halvox>(c, false);
+        return std::make_unique<Halvox>(c, Halvox::Mode::Factory);
     if (kind == "uniform")
-        return std::make_unique<Halvox>(c, true);
+        return std::make_unique<Halvox>(c, Halvox::Mode::Uniform);
+    if (kind == "staged")
+        return std::make_unique<Halvox>(c, Halvox::Mode::Staged);
     if (kind == "zita")
         return std::make_unique<Zita>(c, false);
     return std::make_unique<Zita>(c, true);
@@ -256,6 +274,16 @@ std::vector<Case> cases()
     return all;
 }
 
+// Short responses around the point where a stage starts to pay.
+std::vector<Case> crossoverCases()
+{
+    std::vector<Case> all;
+    for (std::uint64_t B : {64u, 512u, 1024u})
+        for (std::uint64_t P : {16u, 24u, 32u, 48u, 64u, 96u, 128u, 192u})
+            all.push_back({P * B, B, 48000.0, 1});
+    return all;
+}
+
 std::vector<Case> pacedCases()
 {
     return {{96000, 64, 48000.0, 1, 16}, {220245, 64, 48000.0, 1, 1}, {96000, 64, 48000.0, 1, 1}};
@@ -297,6 +325,16 @@ public:
                 continue;
             std::printf("%-34s %9.3f %9.3f %9.3f %9.3f %9.2fx %9.2fx %9.2fx\n", c.key().c_str(), h, u, z, n, n / h,
                         z / h, u / h);
+        }
+        std::printf("\nWhere a stage pays: ours uniform against ours with the cheapest plan with stages; the\n"
+                    "factory's choice (\"staged\" or \"uniform\") by its estimate\n");
+        std::printf("%-34s %9s %9s %9s %10s\n", "case", "uniform", "staged", "unif/stg", "factory");
+        for (const Case& c : crossoverCases()) {
+            const double u = value("crossover-uniform/" + c.key()), g = value("crossover-staged/" + c.key());
+            if (!(u > 0.0 && g > 0.0))
+                continue;
+            const bool staged = !halvox::velk::choosePartitionPlan(c.blockSize, c.partitions(), 1).stages.empty();
+            std::printf("%-34s %9.3f %9.3f %8.2fx %10s\n", c.key().c_str(), u, g, u / g, staged ? "staged" : "uniform");
         }
         std::printf("\nPaced at real time (%.0f s): CPU ms per audio second and the slowest block over its budget\n",
                     pacedSeconds);
@@ -346,6 +384,11 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((std::string(kind) + "/" + c.key()).c_str(), benchFree, kind, c)
                 ->UseRealTime();
         }
+    for (const Case& c : crossoverCases())
+        for (const char* kind : {"uniform", "staged"})
+            benchmark::RegisterBenchmark((std::string("crossover-") + kind + "/" + c.key()).c_str(), benchFree, kind,
+                                         c)
+                ->UseRealTime();
     for (const Case& c : pacedCases())
         for (const char* kind : {"halvox", "zita-nu"})
             benchmark::RegisterBenchmark((std::string("paced/") + kind + "/" + c.key()).c_str(), benchPaced, kind, c)

@@ -60,12 +60,11 @@ std::uint64_t ConvolutionStage::historyNeeded() const
 
 void ConvolutionStage::buildSchedule()
 {
-    // Relative costs of the steps, to share a frame's work evenly among its m blocks.
-    const double columnCost = 0.5 * static_cast<double>(fft.columnStepPoints()) *
-                              std::log2(static_cast<double>(fft.columnStepPoints()));
-    const double rowCost =
-        static_cast<double>(fft.rowStepPoints()) * std::log2(static_cast<double>(fft.rowStepPoints()));
-    const double multiplyCost = 1.5 * static_cast<double>(fft.bins());
+    // Relative costs of the steps, measured on FFTW: a column step (strided real transforms)
+    // costs about 4 ns a point, a row step 1.5, a multiply-accumulate 0.5 a bin.
+    const double columnCost = 4.0 * static_cast<double>(fft.columnStepPoints());
+    const double rowCost = 1.5 * static_cast<double>(fft.rowStepPoints());
+    const double multiplyCost = 0.5 * static_cast<double>(fft.bins());
 
     std::vector<double> costs;
     const auto add = [&](Kind kind, std::uint64_t index, double cost) {

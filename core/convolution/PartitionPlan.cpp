@@ -11,10 +11,10 @@ namespace {
 // Rough costs, fitted to FFTW and the multiply-accumulate on a current x86 core. Only their
 // ratios matter: they decide where a stage pays.
 constexpr double fftNsPerPointLog = 0.22;      // a real transform of n points: n log2 n of these
-constexpr double fourStepOverhead = 1.6;       // the four-step transform's extra passes
+constexpr double fourStepOverhead = 1.4;       // the four-step transform's extra passes
 constexpr double macNsPerBin = 0.3;            // one complex multiply-accumulate, from memory
 constexpr double stageNsPerBlock = 150.0;      // a stage's bookkeeping and output per block
-constexpr double requiredSaving = 0.85;        // a plan with stages must be this much cheaper
+constexpr double requiredSaving = 0.9;         // a plan with stages must be this much cheaper
 
 double fftCost(double points) { return fftNsPerPointLog * points * std::log2(points); }
 
@@ -90,14 +90,12 @@ PartitionPlan uniformPlan(std::uint64_t partitions)
     return plan;
 }
 
-PartitionPlan choosePartitionPlan(std::uint64_t blockSize, std::uint64_t partitions, int binLimitDivisor)
+PartitionPlan cheapestStagedPlan(std::uint64_t blockSize, std::uint64_t partitions)
 {
-    PartitionPlan best = uniformPlan(partitions);
-    if (binLimitDivisor != 1 || blockSize == 0 || !std::has_single_bit(blockSize))
+    PartitionPlan best;
+    if (blockSize == 0 || !std::has_single_bit(blockSize))
         return best;
-    const double uniformCost = best.estimatedCost(blockSize);
-    double bestCost = uniformCost;
-
+    double bestCost = 0.0;
     // Partition sizes: powers of two from 32 samples (the smallest four-step transform) up to
     // the largest, growing by at least a factor of 2 from stage to stage; at most three stages.
     std::vector<std::uint64_t> sizes;
@@ -109,7 +107,7 @@ PartitionPlan choosePartitionPlan(std::uint64_t blockSize, std::uint64_t partiti
         if (plan.stages.empty())
             return;
         const double cost = plan.estimatedCost(blockSize);
-        if (cost < bestCost) {
+        if (best.stages.empty() || cost < bestCost) {
             bestCost = cost;
             best = std::move(plan);
         }
@@ -122,9 +120,19 @@ PartitionPlan choosePartitionPlan(std::uint64_t blockSize, std::uint64_t partiti
                 consider({sizes[a], sizes[b], sizes[c]});
         }
     }
-    if (best.stages.empty() || bestCost > requiredSaving * uniformCost)
-        return uniformPlan(partitions);
     return best;
+}
+
+PartitionPlan choosePartitionPlan(std::uint64_t blockSize, std::uint64_t partitions, int binLimitDivisor)
+{
+    PartitionPlan uniform = uniformPlan(partitions);
+    if (binLimitDivisor != 1)
+        return uniform;
+    PartitionPlan staged = cheapestStagedPlan(blockSize, partitions);
+    if (staged.stages.empty() ||
+        staged.estimatedCost(blockSize) > requiredSaving * uniform.estimatedCost(blockSize))
+        return uniform;
+    return staged;
 }
 
 } // namespace halvox::velk

@@ -34,6 +34,10 @@ constexpr std::uint64_t largestPartitionLength = 8192;
 // A uniform plan of P partitions.
 PartitionPlan uniformPlan(std::uint64_t partitions);
 
+// The plan with stages that the cost estimate finds cheapest, or none (no stages) where no
+// stage fits: B not a power of two, or too few partitions.
+PartitionPlan cheapestStagedPlan(std::uint64_t blockSize, std::uint64_t partitions);
+
 // The cheapest plan by the cost estimate: uniform where the response is too short for a stage to
 // pay, and always where the bin-limit divisor is above 1 (the band limit belongs to partitions of
 // B) or B is not a power of two.

@@ -38,7 +38,7 @@ Shape shapeFor(std::uint64_t n)
     const std::uint64_t columns = std::uint64_t{1} << (log2Length / 2); // N2 <= N1
     const std::uint64_t rowLength = length / columns;
     const std::uint64_t rows = rowLength / 2 + 1;
-    return {columns, rowLength, rows, std::min<std::uint64_t>(columns, 16), std::min<std::uint64_t>(rows, 8)};
+    return {columns, rowLength, rows, std::min<std::uint64_t>(columns, 8), std::min<std::uint64_t>(rows, 8)};
 }
 
 fftwf_plan checked(fftwf_plan plan)

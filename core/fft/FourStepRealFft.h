@@ -58,7 +58,7 @@ private:
     std::uint64_t n;
     std::uint64_t columns;        // N2
     std::uint64_t rows;           // N1 / 2 + 1
-    std::uint64_t columnsPerStep; // a multiple of 8, so every step starts 64-byte aligned
+    std::uint64_t columnsPerStep; // 8, so every step starts on FFTW's SIMD alignment
     std::uint64_t rowsPerStep;
     const FourStepPlans* plans;
 };

@@ -10,6 +10,8 @@
 #include "rooms/VirtualAcoustics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace halvox::korvo {
@@ -179,7 +181,12 @@ void AudioProcessorEditorKorvo::resized()
 
 void AudioProcessorEditorKorvo::setFixedAspectRatio(float widthOverHeight)
 {
-    boundsConstrainer.setFixedAspectRatio(widthOverHeight);
+    // JUCE's VST3 wrapper divides the width by this ratio in float and takes the smallest
+    // integer container: 960 / float(960 / 444) is 444.00001 there, so the host would make
+    // the window 445 high. One float step up keeps every step of the scale table exact
+    // (720 x 333, 960 x 444, 1440 x 666) there and in JUCE's own rounding.
+    boundsConstrainer.setFixedAspectRatio(
+        double(std::nextafter(widthOverHeight, std::numeric_limits<float>::infinity())));
 }
 
 void AudioProcessorEditorKorvo::setSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 using namespace halvox;
@@ -93,3 +101,73 @@ TEST(AudioThread, AutomationDispatchAllocatesNothing)
 }
 
 } // namespace
+
+namespace {
+
+int threadCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Resident memory in bytes.
+long residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// Mended: structural changes while the host calls no process (a stopped transport, a user
+// scrolling the room menu) piled up cross-faded engines, each with a thread waiting for a
+// blend no one played: 30 room changes left 31 engines and 32 threads. The shipped engines
+// now: at most the engine heard last and the newest one, and their disposal thread.
+TEST(AudioThread, FiftyRoomChangesWithoutAudioKeepMemoryAndThreadsBounded)
+{
+    test::removeHeadRotationSegment();
+    test::ShippedProcessor p(test::generatedDataFolder());
+    p.setPlayConfigDetails(2, 16, 48000, 480);
+    p.getParameterSet().setOutputFormat(velk::OutputFormat(velk::IOutputFormat::Ambix3), false);
+    p.prepareToPlay(48000, 480);
+    ASSERT_TRUE(p.getEngineReady().get());
+    auto& room = *p.getValueTreeState().getParameter(p.getParameterIds().getVirtualAcousticsId());
+    // One change first, so that the memory of one blend is in the baseline.
+    room.setValueNotifyingHost(room.convertTo0to1(3.0f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int threadsBefore = threadCount();
+    const long memoryBefore = residentBytes();
+    int mostThreads = 0;
+    for (int i = 0; i < 50; ++i) {
+        room.setValueNotifyingHost(room.convertTo0to1(float(2 + i % 2 * 6))); // two halls in turn
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));           // several polls each
+        mostThreads = std::max(mostThreads, threadCount() - threadsBefore);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(mostThreads, 2);
+    EXPECT_LE(threadCount() - threadsBefore, 1);
+    EXPECT_LT(residentBytes() - memoryBefore, 64L << 20) << "bytes";
+
+    // Audio again: one blend, and the output is finite and not silent.
+    juce::AudioBuffer<float> block(16, 480);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int b = 0; b < 40; ++b) {
+        for (int s = 0; s < 480; ++s)
+            block.setSample(0, s, s == 0 ? 0.5f : 0.0f);
+        for (int c = 1; c < 16; ++c)
+            block.clear(c, 0, 480);
+        p.processBlock(block, midi);
+        for (int c = 0; c < 16; ++c)
+            for (int s = 0; s < 480; ++s) {
+                ASSERT_TRUE(std::isfinite(block.getSample(c, s)));
+                energy += double(block.getSample(c, s)) * block.getSample(c, s);
+            }
+    }
+    EXPECT_GT(energy, 0.0);
+    p.releaseResources();
+}

@@ -4,6 +4,7 @@
 
 #include "support/ShippedProcessor.h"
 
+#include "plugin/ipc/HalvoxParameterFactory.h"
 #include "plugin/ipc/HalvoxParameterServer.h"
 
 #include <boost/interprocess/managed_shared_memory.hpp>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <poll.h>
 #include <random>
 #include <sched.h>
@@ -383,6 +385,58 @@ TEST_F(HostileSegment, AnIndexThatLoopsIsRefused)
             NodeTraits::set_right(n, n);
         }
         return buildAndPlay(log);
+    });
+}
+
+// Only a rotation is taken from the object: anything else keeps the last good matrix (the
+// identity before the first one).
+TEST_F(HostileSegment, MatricesThatAreNoRotationKeepTheLastGoodOne)
+{
+    expectPasses([](std::string& log) {
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const auto with = [](Matrix m, std::initializer_list<std::pair<int, float>> changes) {
+            for (const auto& [i, v] : changes)
+                m[std::size_t(i)] = v;
+            return m;
+        };
+        const Matrix yaw = yawMatrix(45), id = halvoxIPC::identityMatrix();
+        const std::vector<Matrix> bad{
+            with(yaw, {{6, nan}}), with(yaw, {{6, inf}}), with(yaw, {{0, -inf}}),
+            with(yaw, {{0, 1e30f}, {5, 1e30f}, {10, 1e30f}}),           // finite but absurd
+            with(yaw, {{1, 3e38f}, {5, -3e38f}, {9, 3e38f}}),           // one column at the float limit
+            with(id, {{0, 2.0f}, {5, 2.0f}, {10, 2.0f}}),               // scaled
+            with(id, {{0, -1.0f}}),                                     // a mirror: determinant -1
+            with(id, {{1, 0.5f}}),                                      // skewed
+            with(id, {{0, 0.99f}}),                                     // beyond the tolerance
+            with(yaw, {{12, 31.0f}}), with(yaw, {{13, -1e30f}}),        // translated out of reach
+            with(yaw, {{3, 1.0f}}), with(yaw, {{15, 0.0f}}),            // not homogeneous
+            Matrix{},                                                   // all zero
+        };
+        halvoxIPC::HalvoxParameterServer server;
+        auto& out = server.getHeadRotationServer();
+        std::unique_ptr<halvoxIPC::IHalvoxParameterClient> client;
+        halvoxIPC::HalvoxParameterFactory().createClient(client);
+        auto& in = client->getHeadRotation();
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            out.setMatrix(bad[i]);
+            if (in.getMatrix() != id)
+                log += "case " + std::to_string(i) + " was taken before any good matrix; ";
+        }
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            out.setMatrix(yaw);
+            if (in.getMatrix() != yaw)
+                log += "the yaw was not taken; ";
+            out.setMatrix(bad[i]);
+            if (in.getMatrix() != yaw)
+                log += "case " + std::to_string(i) + " replaced the last good matrix; ";
+        }
+        // Rotations with float rounding or a translation within reach are taken as they are.
+        for (const auto& m : {with(yaw, {{0, yaw[0] * (1.0f + 2e-4f)}}), with(yawMatrix(-120), {{12, 2.0f}, {14, -29.0f}})}) {
+            out.setMatrix(m);
+            if (in.getMatrix() != m)
+                log += "a rotation was refused; ";
+        }
+        return log.empty() ? 0 : 1;
     });
 }
 

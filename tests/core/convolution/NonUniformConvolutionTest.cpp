@@ -168,9 +168,11 @@ TEST_P(NonUniformAgainstDirect, MatchesDirectConvolutionAroundEveryStageBoundary
         start = end;
     }
 
-    // A ranged renewal, a few partitions per block from the head, as the reverb walks.
+    // A ranged renewal from the head, as slowly as the convolution allows: three partitions a
+    // block (the reverb walks at least as fast; two a block would let new input meet old
+    // stage partitions).
     const auto renewed = boundaryResponse(plan, B, padded, P * B, 99);
-    const std::uint64_t step = std::max<std::uint64_t>(3, static_cast<std::uint64_t>(std::sqrt(P / 8.0)) + 1);
+    const std::uint64_t step = 3;
     const std::size_t change = start;
     std::vector<float> in(B), out(B);
     std::vector<float> xOld = x; // the same run without the input from the change on

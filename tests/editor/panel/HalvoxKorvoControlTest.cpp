@@ -104,6 +104,13 @@ TEST_F(Panel, TakesNoFocusAndOrdersTheValueBoxes)
         &p.lfeGain.getTextBox()};
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(order[i]->getExplicitFocusOrder(), i + 1) << i;
+
+    // Tab visits the boxes' editable labels in that order, before anything else.
+    juce::KeyboardFocusTraverser traverser;
+    const auto visited = traverser.getAllComponents(&panel);
+    ASSERT_GE(visited.size(), 24u);
+    for (std::size_t i = 0; i < 24; ++i)
+        EXPECT_EQ(visited[i]->getParentComponent(), order[i]) << i << " " << visited[i]->getName();
 }
 
 TEST_F(Panel, ChildrenLieInTheirOrderAndOnlyGraphAndOverlayStartHidden)

@@ -1,3 +1,4 @@
+#include "HostEditor.h"
 #include "HostRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,7 +48,7 @@ bool isolateOpt(const std::string& optFolder, std::string& why)
 
 struct Args {
     Scenario scenario;
-    std::string vst3, report, audio;
+    std::string vst3, report, audio, app;
 };
 
 Args parse(int argc, char** argv)
@@ -68,7 +69,12 @@ Args parse(int argc, char** argv)
         else if (key == "--bypass") a.scenario.bypass = value == "1";
         else if (key == "--impulse-at") a.scenario.impulseAt = std::stol(value);
         else if (key == "--ramp") a.scenario.ramp = value == "1";
+        else if (key == "--scale") a.scenario.scale = std::stod(value);
+        else if (key == "--picture") a.scenario.picture = value;
+        else if (key == "--app") a.app = value;
         else if (key == "--output-format") a.scenario.outputFormat = std::stoi(value);
+        else if (key == "--first-block") a.scenario.firstBlock = std::stoi(value);
+        else if (key == "--garbage") a.scenario.garbage = value == "1";
     }
     return a;
 }
@@ -170,6 +176,13 @@ int runChild(int argc, char** argv)
         }
     }
 
+    if (args.scenario.name == "editor" || args.scenario.name == "standalone")
+        writeScaleFactor(args.scenario.scale);
+    if (args.scenario.name == "standalone") {
+        runStandaloneScenario(juce::String(args.app), juce::String(args.scenario.picture), out);
+        return finish(0);
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
@@ -213,6 +226,8 @@ int runChild(int argc, char** argv)
     out.set("layoutAccepted", instance->setBusesLayout(layout) ? "1" : "0");
 
     out.set("latencyBeforePrepare", juce::String(instance->getLatencySamples()));
+    if (s.firstBlock > 0)
+        instance->prepareToPlay(s.sampleRate, s.firstBlock);
     instance->prepareToPlay(s.sampleRate, s.block);
     pump(300); // the plug-in's latency change reaches the host through its message queue
     out.set("latency", juce::String(instance->getLatencySamples()));
@@ -359,6 +374,11 @@ int runChild(int argc, char** argv)
         for (int b = 0; b < s.blocks; ++b) {
             juce::AudioBuffer<float> buffer(channels, s.block);
             buffer.clear();
+            if (s.garbage)
+                for (int c = instance->getTotalNumInputChannels(); c < channels; ++c)
+                    for (int i = 0; i < s.block; ++i)
+                        buffer.setSample(c, i, i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                               : i % 3 == 1 ? 7e37f : 1e-40f);
             for (int c = 0; c < instance->getTotalNumInputChannels(); ++c)
                 for (int i = 0; i < s.block; ++i)
                     buffer.setSample(c, i, renderInput(s, c, long(b) * s.block + i));
@@ -373,6 +393,9 @@ int runChild(int argc, char** argv)
         out.set("channels", juce::String(channels));
         out.set("frames", juce::String(rendered.empty() ? 0 : rendered[0].size()));
     }
+
+    if (s.name == "editor")
+        runEditorScenario(*instance, juce::String(s.picture), out);
 
     instance->releaseResources();
     instance.reset();

@@ -9,10 +9,14 @@
 
 // One program, two roles: with "--scenario" it is the child that hosts the plug-in; else
 // it runs the tests, which start such children. HOME points at a temporary folder for both,
-// and neither sees an X display: the plug-in is hosted headless.
+// and only the editor and Standalone scenarios see an X display (a virtual one): the plug-in is otherwise
+// hosted headless.
 int main(int argc, char** argv)
 {
-    unsetenv("DISPLAY");
+    const bool onDisplay = argc > 2 && std::string(argv[1]) == "--scenario" &&
+                           (std::string(argv[2]) == "editor" || std::string(argv[2]) == "standalone");
+    if (!onDisplay)
+        unsetenv("DISPLAY");
     if (argc > 1 && std::string(argv[1]) == "--scenario")
         return halvox::hosttest::runChild(argc, argv);
 

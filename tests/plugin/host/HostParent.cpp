@@ -33,9 +33,19 @@ Report runScenario(const Scenario& s)
                               "--inputs", juce::String(s.inputs), "--outputs", juce::String(s.outputs),
                               "--blocks", juce::String(s.blocks), "--bypass", s.bypass ? "1" : "0",
                               "--impulse-at", juce::String(s.impulseAt), "--ramp", s.ramp ? "1" : "0",
-                              "--output-format", juce::String(s.outputFormat)};
+                              "--output-format", juce::String(s.outputFormat),
+                              "--first-block", juce::String(s.firstBlock), "--garbage", s.garbage ? "1" : "0"};
     if (!s.optFolder.empty())
         command.addArray({"--opt", juce::String(s.optFolder)});
+    if (s.name == "standalone")
+        command.addArray({"--app", HALVOX_STANDALONE_APP});
+    if (s.name == "editor" || s.name == "standalone") {
+        // The window needs a display: a virtual one of its own.
+        command.addArray({"--scale", juce::String(s.scale), "--picture", juce::String(s.picture)});
+        juce::StringArray onDisplay{HALVOX_XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24"};
+        onDisplay.addArray(command);
+        command = onDisplay;
+    }
 
     Report r;
     juce::ChildProcess child;

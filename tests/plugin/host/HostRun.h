@@ -11,7 +11,7 @@
 namespace halvox::hosttest {
 
 struct Scenario {
-    std::string name = "describe"; // describe or render
+    std::string name = "describe"; // describe, render, state; editor, standalone (on a virtual display)
     std::string optFolder;         // what the child sees as /opt ("": the machine's own)
     double sampleRate = 48000;
     int block = 480;
@@ -21,7 +21,11 @@ struct Scenario {
     bool bypass = false;
     long impulseAt = 6000; // render: an impulse of 0.5 on input channel 0 at this sample
     bool ramp = false;     // render: a ramp signal on every input channel instead of the impulse
+    double scale = 1.0;    // editor: the window scale in the preferences file
+    std::string picture;   // editor: where the first view goes as a PNG ("": nowhere)
     int outputFormat = 2;  // nonfinite: the generic output format the instances are given
+    int firstBlock = 0;    // a prepare with this block size before the one with block (0: none)
+    bool garbage = false;  // render: output-only channels hold NaN, huge and subnormal values
 };
 
 // What a child reported: key=value lines, and for render the output, channel by channel.

@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,9 @@ TEST_F(VST3Host, LatencyIsTheInternalBlockTheHostIsToldAbout)
     struct Case {
         int block, latency;
     };
-    for (const Case c : {Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1000, 1024}}) {
+    // Mended: host blocks of 2^20 (and more, which JUCE's wrapper itself cannot allocate
+    // for) stop at the largest internal block.
+    for (const Case c : {Case{1, 2}, Case{480, 512}, Case{512, 1024}, Case{1000, 1024}, Case{1 << 20, 32768}}) {
         Scenario s;
         s.optFolder = emptyOpt();
         s.block = c.block;
@@ -146,25 +149,36 @@ TEST_F(VST3Host, WithoutDataFilesTheOutputIsSilent)
     }
 }
 
+// Bypassed, the output is the input delayed by exactly B. Mended: with more outputs than
+// inputs (the 2-in/16-out default) the output-only channels played back what the host had
+// left in them, block after block; they are silent now, also after a block-size change.
 TEST_F(VST3Host, BypassGivesTheInputDelayedByExactlyB)
 {
-    for (const std::string& opt : {emptyOpt(), dataOpt()}) {
-        Scenario s;
-        s.name = "render";
-        s.optFolder = opt;
-        s.bypass = true;
-        s.ramp = true;
-        const Report r = run(s);
-        REQUIRE_ISOLATION(r);
-        ASSERT_EQ(r.exitCode, 0) << r.log;
-        ASSERT_EQ(r.output.size(), 2u);
-        const int b = 512;
-        // After the 50 ms ramp (2400 samples at 48 kHz) the output is the dry input, bit for bit.
-        for (int c = 0; c < 2; ++c)
+    struct Case {
+        int outputs, firstBlock;
+        bool garbage;
+    };
+    for (const Case c : {Case{2, 0, false}, Case{16, 256, true}})
+        for (const std::string& opt : {emptyOpt(), dataOpt()}) {
+            Scenario s;
+            s.name = "render";
+            s.optFolder = opt;
+            s.outputs = c.outputs;
+            s.firstBlock = c.firstBlock;
+            s.garbage = c.garbage;
+            s.bypass = true;
+            s.ramp = true;
+            const Report r = run(s);
+            REQUIRE_ISOLATION(r);
+            ASSERT_EQ(r.exitCode, 0) << r.log;
+            ASSERT_EQ(r.output.size(), std::size_t(c.outputs));
+            const int b = 512;
+            // After the 50 ms ramp (2400 samples at 48 kHz) the output is the dry input, bit for bit.
             for (long t = 2400 + 2 * s.block; t < long(r.output[0].size()); ++t)
-                ASSERT_EQ(r.output[std::size_t(c)][std::size_t(t)], hosttest::renderInput(s, c, t - b))
-                    << opt << " channel " << c << " sample " << t;
-    }
+                for (int ch = 0; ch < c.outputs; ++ch)
+                    ASSERT_EQ(r.output[std::size_t(ch)][std::size_t(t)], ch < 2 ? hosttest::renderInput(s, ch, t - b) : 0.0f)
+                        << opt << " " << c.outputs << " outputs, channel " << ch << " sample " << t;
+        }
 }
 
 // The core engine's own rendering of the same input, for the plug-in's default settings:
@@ -302,6 +316,79 @@ TEST_F(VST3Host, SavedStateLoadsIntoFreshAndUsedInstancesAndSavesTheSame)
     EXPECT_EQ(r.get("usedValues"), r.get("savedValues"));
     EXPECT_EQ(juce::StringArray::fromTokens(juce::String(r.get("savedValues")), ",", "").size(),
               hostParametersOfThisBuild);
+}
+
+// The plug-in's own window in a host, on a virtual display: its size from the scale in the
+// preferences file, a host change redraws only the control of that parameter, the warning
+// overlay darkens the window while the plug-in has no data, and it opens again after closing.
+class VST3HostWindow : public VST3Host {
+protected:
+    static Report openWindow(const std::string& opt, double scale, const std::string& picture)
+    {
+        Scenario s;
+        s.name = "editor";
+        s.optFolder = opt;
+        s.scale = scale;
+        s.picture = (juce::File(HALVOX_PICTURE_DIR).getChildFile(picture)).getFullPathName().toStdString();
+        juce::File(HALVOX_PICTURE_DIR).createDirectory();
+        return run(s);
+    }
+    void SetUp() override
+    {
+        if (std::string(HALVOX_XVFB_RUN).empty())
+            GTEST_SKIP() << "no virtual display";
+    }
+};
+
+TEST_F(VST3HostWindow, OpensAtItsSizeAndRedrawsOnlyWhatAHostChangeTouches)
+{
+    const Report r = openWindow(dataOpt(), 1.0, "vst3-window.png");
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
+    EXPECT_EQ(r.get("width"), "960");
+    EXPECT_EQ(r.get("height"), "444");
+    EXPECT_EQ(r.get("reopenedwidth"), "960");
+    EXPECT_EQ(r.get("reopenedheight"), "444");
+    ASSERT_EQ(r.get("captured"), "1");
+    // "Occlusion": its knob (357, 105, 36, 36) and value box (357, 141, 36, 18).
+    const auto area = juce::StringArray::fromTokens(juce::String(r.get("occlusionChanged")), ",", "");
+    ASSERT_EQ(area.size(), 4);
+    const juce::Rectangle<int> changed(area[0].getIntValue(), area[1].getIntValue(), area[2].getIntValue(),
+                                       area[3].getIntValue());
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(juce::Rectangle<int>(357, 105, 36, 54).expanded(2).contains(changed)) << changed.toString();
+
+    const Report overlay = openWindow(emptyOpt(), 1.0, "vst3-window-overlay.png");
+    ASSERT_EQ(overlay.exitCode, 0) << overlay.log;
+    EXPECT_GT(std::stof(r.get("reverbSwitch")), 0.5f);
+    EXPECT_LT(std::stof(overlay.get("reverbSwitch")), 0.25f);
+}
+
+TEST_F(VST3HostWindow, OpensAtOneAndAHalfTimesItsSize)
+{
+    const Report r = openWindow(dataOpt(), 1.5, "vst3-window-scale-1.5.png");
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(r.get("width"), "1440");
+    EXPECT_EQ(r.get("height"), "666");
+}
+
+// The Standalone application shows the same window: the editor's 960 x 444 inside JUCE's
+// 4-pixel window frame, below the application's title and notice bars.
+TEST_F(VST3HostWindow, TheStandaloneShowsTheWindowAtItsSize)
+{
+    if (std::string(HALVOX_STANDALONE_APP).empty())
+        GTEST_SKIP() << "no Standalone in this build";
+    Scenario s;
+    s.name = "standalone";
+    s.picture = juce::File(HALVOX_PICTURE_DIR).getChildFile("standalone-window.png").getFullPathName().toStdString();
+    const Report r = run(s);
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_EQ(r.get("found"), "1") << r.log;
+    EXPECT_EQ(r.get("running"), "1");
+    EXPECT_EQ(r.get("width"), "968");
+    EXPECT_GE(std::stoi(r.get("height")), 444 + 8);
+    EXPECT_EQ(r.get("captured"), "1");
 }
 
 } // namespace

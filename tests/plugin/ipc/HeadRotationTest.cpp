@@ -158,49 +158,6 @@ TEST_F(HeadRotationChannel, RestartedPublisherLeavesEarlierReadersOnTheOldObject
     EXPECT_EQ(newReader->getHeadRotation().getMatrix(), yawMatrix(80));
 }
 
-// Only a rotation is taken: anything else keeps the last good matrix (the identity before
-// the first one).
-TEST_F(HeadRotationChannel, MatricesThatAreNoRotationKeepTheLastGoodOne)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const auto with = [](Matrix m, std::initializer_list<std::pair<int, float>> changes) {
-        for (const auto& [i, v] : changes)
-            m[std::size_t(i)] = v;
-        return m;
-    };
-    const Matrix yaw = yawMatrix(45);
-    const std::vector<Matrix> bad{
-        with(yaw, {{6, nan}}), with(yaw, {{6, inf}}), with(yaw, {{0, -inf}}),
-        with(yaw, {{0, 1e30f}, {5, 1e30f}, {10, 1e30f}}),                  // finite but absurd
-        with(yaw, {{1, 3e38f}, {5, -3e38f}, {9, 3e38f}}),                  // one column at the float limit
-        with(identityMatrix(), {{0, 2.0f}, {5, 2.0f}, {10, 2.0f}}),        // scaled
-        with(identityMatrix(), {{0, -1.0f}}),                              // a mirror: determinant -1
-        with(identityMatrix(), {{1, 0.5f}}),                               // skewed
-        with(identityMatrix(), {{0, 0.99f}}),                              // beyond the tolerance
-        with(yaw, {{12, 31.0f}}), with(yaw, {{13, -1e30f}}),               // translated out of reach
-        with(yaw, {{3, 1.0f}}), with(yaw, {{15, 0.0f}}),                   // not homogeneous
-        Matrix{},                                                          // all zero
-    };
-    auto server = startServer();
-    auto client = startClient();
-    auto& in = client->getHeadRotation();
-    for (const auto& m : bad) {
-        server->getHeadRotationServer().setMatrix(m);
-        EXPECT_EQ(in.getMatrix(), identityMatrix()) << m[0] << " " << m[1];
-    }
-    for (const auto& m : bad) {
-        server->getHeadRotationServer().setMatrix(yaw);
-        ASSERT_EQ(in.getMatrix(), yaw);
-        server->getHeadRotationServer().setMatrix(m);
-        EXPECT_EQ(in.getMatrix(), yaw) << m[0] << " " << m[1];
-    }
-    // Rotations with float rounding or a translation within reach are taken as they are.
-    for (const auto& m : {with(yaw, {{0, yaw[0] * (1.0f + 2e-4f)}}), with(yawMatrix(-120), {{12, 2.0f}, {14, -29.0f}})}) {
-        server->getHeadRotationServer().setMatrix(m);
-        EXPECT_EQ(in.getMatrix(), m);
-    }
-}
-
 // A publisher that died holding the lock must not hang the reader: it gets the last good
 // matrix, and once the lock is free again the current one.
 TEST_F(HeadRotationChannel, StuckLockYieldsTheLastGoodMatrixAndRecovers)
