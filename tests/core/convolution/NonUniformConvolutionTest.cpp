@@ -151,17 +151,23 @@ TEST_P(NonUniformAgainstDirect, MatchesDirectConvolutionAroundEveryStageBoundary
     lengths.push_back(P * B);
 
     NonUniformConvolution convolution(48000.0, B, P, plan);
+    Convolution uniform(48000.0, B, P, 1); // today's convolution, for the same whole responses
     const std::uint64_t settle = plan.coveredBlocks() + 4; // blocks until the old input has left
     const std::uint64_t blocksPerLength = settle + 3;
     const std::vector<float> x = noise((blocksPerLength * (lengths.size() + 2)) * B, 9);
-    std::vector<float> y(x.size(), 0.0f);
+    std::vector<float> y(x.size(), 0.0f), u(x.size(), 0.0f);
     std::size_t start = 0;
     std::uint64_t worstPoints = 0;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         const auto h = boundaryResponse(plan, B, padded, lengths[i], 10 + static_cast<unsigned>(i));
         convolution.setImpulseResponse({const_cast<float*>(h.data()), lengths[i]});
+        uniform.setImpulseResponse({const_cast<float*>(h.data()), lengths[i]});
         const std::size_t end = start + blocksPerLength * B;
         run(convolution, x, B, start, end, y);
+        run(uniform, x, B, start, end, u);
+        // Within float rounding of the uniform convolution: -100 dB of its output.
+        std::vector<double> reference(u.begin() + static_cast<long>(start), u.begin() + static_cast<long>(end));
+        EXPECT_LT(relativeError(y, reference, start), 1e-5) << "against the uniform convolution, length " << lengths[i];
         // A whole new response plays from the next block on, the old input included.
         const Taps taps = tapsOf(std::vector<float>(h.begin(), h.begin() + static_cast<long>(lengths[i])));
         EXPECT_LT(relativeError(y, direct(x, taps, start, end), start), 1e-5) << "length " << lengths[i];
@@ -254,6 +260,28 @@ TEST(NonUniformConvolution, AResponseWithinTheHeadGivesTheUniformOutputBitForBit
         uniform.process({in.data(), B}, {b.data(), B});
         for (std::uint64_t i = 0; i < B; ++i)
             ASSERT_EQ(a[i], b[i]) << "sample " << s + i;
+    }
+}
+
+// At 88.2 to 192 kHz the bin limit belongs to partitions of B, so the factory keeps today's
+// band-limited convolution there, bit for bit, however long the response.
+TEST(NonUniformConvolution, BandLimitedResponsesKeepTodaysConvolutionBitForBit)
+{
+    for (const int divisor : {2, 4}) {
+        const std::uint64_t B = 64, P = 3000;
+        std::unique_ptr<IConvolution> made;
+        ConvolutionFactory().create(made, 48000.0 * divisor, B, P, divisor);
+        Convolution today(48000.0 * divisor, B, P, divisor);
+        std::vector<float> h = noise(P * B, 7), in(B), a(B), b(B);
+        made->setImpulseResponse({h.data(), h.size()});
+        today.setImpulseResponse({h.data(), h.size()});
+        const std::vector<float> x = noise(200 * B, 8);
+        for (std::size_t s = 0; s + B <= x.size(); s += B) {
+            std::copy(x.begin() + static_cast<long>(s), x.begin() + static_cast<long>(s + B), in.begin());
+            made->process({in.data(), B}, {a.data(), B});
+            today.process({in.data(), B}, {b.data(), B});
+            ASSERT_EQ(a, b) << "divisor " << divisor << ", block " << s / B;
+        }
     }
 }
 
