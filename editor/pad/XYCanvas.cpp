@@ -57,12 +57,6 @@ void XYCanvas::setMarkerPosition(juce::Point<float> pixel)
     repaint();
 }
 
-void XYCanvas::setColours(juce::Colour newMarker, juce::Colour newGhost)
-{
-    markerColour = newMarker;
-    ghostColour = newGhost;
-}
-
 void XYCanvas::showGhost(juce::Point<float> pixel)
 {
     ghost = pixel;

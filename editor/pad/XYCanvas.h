@@ -40,13 +40,9 @@ public:
     int getVerticalAxis() const { return verticalAxis; }
 
     void setMarkerDiameter(float diameter);
-    float getMarkerDiameter() const { return markerDiameter; }
     // Moves the marker and hides the ghost.
     void setMarkerPosition(juce::Point<float> pixel);
     juce::Point<float> getMarkerPosition() const { return marker; }
-    juce::Colour getMarkerColour() const { return markerColour; }
-    juce::Colour getGhostColour() const { return ghostColour; }
-    void setColours(juce::Colour marker, juce::Colour ghost);
 
     void setGhostState(int state) { ghostState = state; }
     int getGhostState() const { return ghostState; }
@@ -58,12 +54,10 @@ public:
     bool isWallVisible(Wall wall) const { return wallVisible[wall]; }
     float getWallPosition(Wall wall) const { return wallPosition[wall]; }
     void setWallsShown(bool shown);
-    bool areWallsShown() const { return wallsShown; }
 
     void setLeftPosition(Position p) { left = p; }
     void setRightPosition(Position p) { right = p; }
     void setStereoInput(bool stereo);
-    bool isStereoInput() const { return stereoInput; }
 
     float getGuideLevel() const { return guideLevel; }
 
@@ -89,8 +83,8 @@ private:
     bool ghostVisible = false;
     juce::Point<float> marker, ghost;
     float markerDiameter = 6.0f;
-    juce::Colour markerColour{81, 232, 216};
-    juce::Colour ghostColour{255, 0, 0};
+    const juce::Colour markerColour{81, 232, 216};
+    const juce::Colour ghostColour{255, 0, 0};
 
     float rangeMinimum, rangeMaximum, rangeWidth;
     float markerStrokeWidth = 2.0f;

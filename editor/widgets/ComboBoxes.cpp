@@ -30,6 +30,10 @@ juce::Font ComboBoxLookAndFeel::getPopupMenuFont() { return font; }
 void ComboBoxLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds(tick.getWidth() / 2, 0, box.getWidth(), box.getHeight());
+    // The label reaches past the box's right edge by that half tick, where the box clips it.
+    // Its text ends that much earlier, so a long name is squeezed or shortened to fit the
+    // field instead of being cut through a letter.
+    label.setBorderSize(juce::BorderSize<int>(1, 5, 1, 5 + tick.getWidth() / 2));
     label.setJustificationType(juce::Justification::centredLeft);
     label.setFont(getComboBoxFont(box));
 }

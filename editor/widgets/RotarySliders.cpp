@@ -4,6 +4,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvox {
@@ -106,7 +107,9 @@ RotarySlider::RotarySlider(const juce::String& name, juce::LookAndFeel& look, do
     setWantsKeyboardFocus(false);
     setRange(minimum, maximum, 0.0);
     setRotaryParameters(startAngle, endAngle, true);
-    setDoubleClickReturnValue(true, doubleClickValue); // JUCE's Alt-click goes the same way
+    // JUCE ignores a double click whose value lies outside the range, so the value is taken
+    // into it (the filter knob's 0 becomes its 20 Hz bottom). Alt-click goes the same way.
+    setDoubleClickReturnValue(true, std::clamp(doubleClickValue, minimum, maximum));
     setLookAndFeel(&look);
 }
 

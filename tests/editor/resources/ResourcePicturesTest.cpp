@@ -214,12 +214,12 @@ void drawPanel(juce::Graphics& g)
         g.drawImage(buttonOn, r, juce::RectanglePlacement::stretchToFit);
     g.drawImage(HVX_IMG(buttonD_Pomrel_light_png), {837, 154, 72, 24}, juce::RectanglePlacement::stretchToFit);
 
-    // Combo texts start half a tick's width in.
+    // Combo texts start half a tick's width in, plus the label's own 5-pixel margin.
     g.setColour(juce::Colour(81, 232, 216));
     g.setFont(latoMedium(14.0f).withExtraKerningFactor(0.075f));
-    g.drawText("Concert Hall", juce::Rectangle<int>(438 + 18, 96, 192, 24), juce::Justification::centredLeft);
+    g.drawText("Concert Hall", juce::Rectangle<int>(438 + 18 + 5, 96, 192, 24), juce::Justification::centredLeft);
     g.setFont(latoMedium(12.5f).withExtraKerningFactor(0.05f));
-    g.drawText("Binaural", juce::Rectangle<int>(828 + 12, 214, 114, 18), juce::Justification::centredLeft);
+    g.drawText("Binaural", juce::Rectangle<int>(828 + 12 + 5, 214, 114, 18), juce::Justification::centredLeft);
 
     const auto logo = juce::Drawable::createFromImageData(BinaryData::olLogoHeader_svg,
                                                           static_cast<size_t>(BinaryData::olLogoHeader_svgSize));

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 namespace {
 
 using namespace halvox;
@@ -109,6 +113,50 @@ TEST(ComboBoxes, ShowOnlyTheirTextAfterHalfTheTickWidth)
     output.setBounds(0, 0, 150, 20);
     output.getLookAndFeel().positionComboBoxText(output, label);
     EXPECT_EQ(label.getBounds(), juce::Rectangle<int>(12, 0, 150, 20));
+}
+
+// The text label starts half a tick in and so reaches past the box, which clips it: a name
+// too long for the field must end inside it, not be cut through a letter at its edge.
+TEST(ComboBoxes, LongNamesEndInsideTheField)
+{
+    struct Case {
+        std::function<std::unique_ptr<juce::ComboBox>()> make;
+        juce::Rectangle<int> field;
+        const char* name;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<ComboBox36px>("RoomPreset"); }, {0, 0, 192, 24}, "Medium Conference Hall"},
+        {[] { return std::make_unique<ComboBox24px>("outputComboBox_", getLatoMediumFont(), 12.5f); }, {0, 0, 114, 18},
+         "TOA ambiX (16CH)"},
+        {[] { return std::make_unique<ComboBox24px>("outputComboBox_", getLatoMediumFont(), 12.5f); }, {0, 0, 114, 18},
+         "7.1.4 Atmos Height Layout (12CH)"},
+    };
+    for (const auto& c : cases) {
+        const auto box = c.make();
+        box->setBounds(c.field);
+        box->addItem(c.name, 1);
+        box->setSelectedId(1, juce::dontSendNotification);
+        const juce::Image image = paintOf(*box);
+        int rightmost = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y).getAlpha() > 0)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_GT(rightmost, c.field.getWidth() / 2) << c.name; // the text is there
+        EXPECT_LT(rightmost, c.field.getWidth() - 3) << c.name; // and ends with a margin
+    }
+    // A short name is drawn at full width from half a tick plus the label's margin.
+    ComboBox36px room("RoomPreset");
+    room.setBounds(0, 0, 192, 24);
+    room.addItem("Car", 1);
+    room.setSelectedId(1, juce::dontSendNotification);
+    const juce::Image car = paintOf(room);
+    int leftmost = 192;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 192; ++x)
+            if (car.getPixelAt(x, y).getAlpha() > 0)
+                leftmost = std::min(leftmost, x);
+    EXPECT_NEAR(leftmost, 18 + 5, 2);
 }
 
 TEST(ComboBoxLookAndFeel, TickedItemShowsTheChevronAtItsLeftEdgeTwoPixelsUp)

@@ -1,5 +1,6 @@
 #include "editor/widgets/RotarySliders.h"
 
+#include "support/MouseEvents.h"
 #include "support/Painting.h"
 
 #include <BinaryData.h>
@@ -164,6 +165,32 @@ TEST_P(Knob, HasTheRangeAnglesAndDoubleClickValueOfItsKind)
     if (GetParam().centred) {
         EXPECT_EQ(GetParam().make()->getValue(), 0.5);
     }
+}
+
+// A double click returns to the kind's value, and so does a single click with Alt held.
+TEST_P(Knob, DoubleClickAndAltClickReturnToItsValue)
+{
+    const auto knob = GetParam().make();
+    knob->setSize(GetParam().side, GetParam().side);
+    const juce::Point<float> centre(float(GetParam().side) / 2.0f, float(GetParam().side) / 2.0f);
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+
+    knob->setValue(GetParam().maximum, juce::sendNotificationSync);
+    knob->mouseDoubleClick(test::mouseEvent(*knob, centre, left, centre, 2));
+    EXPECT_EQ(knob->getValue(), GetParam().doubleClick);
+
+    knob->setValue(GetParam().maximum, juce::sendNotificationSync);
+    const auto altClick = test::mouseEvent(*knob, centre, left.withFlags(juce::ModifierKeys::altModifier), centre);
+    knob->mouseDown(altClick);
+    knob->mouseUp(altClick);
+    EXPECT_EQ(knob->getValue(), GetParam().doubleClick);
+
+    // A plain click does not.
+    knob->setValue(GetParam().maximum, juce::sendNotificationSync);
+    const auto click = test::mouseEvent(*knob, centre, left, centre);
+    knob->mouseDown(click);
+    knob->mouseUp(click);
+    EXPECT_EQ(knob->getValue(), GetParam().maximum);
 }
 
 // Through the seam: a fully lit lights image and an empty indicator, so every pixel that

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -265,15 +267,23 @@ TEST(SliderTextBox, EditorAcceptsNoLettersAndNoPlusSign)
     b.box.getLabel().hideEditor(true);
 }
 
+// A registration left behind would call into the box after it is gone. Its storage is
+// ruined after the destructor, so such a call jumps through a broken table and crashes
+// instead of passing unnoticed.
 TEST(SliderTextBox, LeavesTheSliderWhenDestroyed)
 {
     auto slider = plainSlider(0.0, 1.0);
-    {
-        SliderTextBox box(*slider, 1, {}, teal, getHeeboRegularFont(), 14.0f);
-    }
-    slider->setValue(0.5, juce::sendNotificationSync); // would reach a destroyed listener
+    ChangeCounter others;
+    slider->addListener(&others);
+    alignas(SliderTextBox) std::byte storage[sizeof(SliderTextBox)];
+    auto* box = new (storage) SliderTextBox(*slider, 1, {}, teal, getHeeboRegularFont(), 14.0f);
+    box->~SliderTextBox();
+    std::memset(storage, 0xff, sizeof storage);
+
+    slider->setValue(0.5, juce::sendNotificationSync);
     slider->setEnabled(false);
-    SUCCEED();
+    EXPECT_EQ(others.changes, 1); // the slider still tells its other listeners
+    slider->removeListener(&others);
 }
 
 } // namespace
