@@ -297,11 +297,18 @@ TEST(EngineManager, ChangesDuringAPlayingBlendWaitForItsEndAsOneRebuild)
     std::this_thread::sleep_for(40ms); // several polls, no audio: the blend stands still
     EXPECT_EQ(rig.builds.crossfades, 1);
     EXPECT_EQ(rig.builds.lifetimes.alive, 2);
-    // Audio in real time: the blend ends, then the waiting rebuild runs and blends in.
+    // Audio in real time: the blend ends, then the waiting rebuild runs and blends in. The
+    // disposal task and the worker keep their own time (slow on a loaded machine), so the
+    // audio goes on until the rebuild came and 7200 frames more (the 4800 of its blend and
+    // a block's lag) have played, not for a fixed span.
     int most = 0;
-    for (int i = 0; i < 60; ++i) {
+    int blocksAfterRebuild = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (blocksAfterRebuild < 15 && std::chrono::steady_clock::now() < deadline) {
         rig.play(480);
         most = std::max(most, rig.builds.lifetimes.alive.load());
+        if (rig.builds.crossfades.load() >= 2)
+            ++blocksAfterRebuild;
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(rig.builds.crossfades, 2);
