@@ -273,18 +273,37 @@ TEST_F(WindowOnScreen, Pictures)
     EXPECT_TRUE(p.xyPad.isVisible());
 }
 
+// Closing leaves nothing behind that the processor could still reach: with work of the
+// window and its presenters still pending at the close, and with the processor going on
+// afterwards with values, structure (the clarity presenter's reload listener), a state load
+// (the processor listener, the output-format presenter) and another input layout (its IO
+// listener). Under the sanitizers a listener left registered is a use after free, and
+// anything the window does not free is a leak at exit.
 TEST_F(WindowOnScreen, ClosesAndOpensAgain)
 {
     processor.prepare();
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    const auto changeEverything = [&](int i) {
+        hostSets("Occlusion", 0.5f);
+        hostSets("VirtualAcoustics", float(i % 3));
+        processor.setStateInformation(state.getData(), int(state.getSize()));
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add(juce::AudioChannelSet::mono());
+        mono.outputBuses.add(juce::AudioChannelSet::stereo());
+        processor.setBusesLayout(mono);
+        processor.prepare();
+    };
     for (int i = 0; i < 3; ++i) {
         open();
         EXPECT_EQ(processor.getActiveEditor(), editor);
         hostSets("Occlusion", 0.1f * float(i));
         runLoop(80); // the window's timer runs
         EXPECT_NEAR(editor->getPanel().occlusion.getValue(), 0.1 * i, 1e-6);
+        changeEverything(i); // shown at the next tick, which never comes
         close();
         EXPECT_EQ(processor.getActiveEditor(), nullptr);
-        hostSets("Occlusion", 0.5f); // no window left to tell
+        changeEverything(i + 1); // no window left to tell
         runLoop(40);
     }
 }
