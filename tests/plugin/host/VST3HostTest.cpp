@@ -559,22 +559,54 @@ TEST_F(VST3HostWindow, OpensAtOneAndAHalfTimesItsSize)
     EXPECT_EQ(r.get("height"), "666");
 }
 
-// The Standalone application shows the same window: the editor's 960 x 444 inside JUCE's
-// 4-pixel window frame, below the application's title and notice bars.
-TEST_F(VST3HostWindow, TheStandaloneShowsTheWindowAtItsSize)
+// The Standalone is a process of its own, so it is looked at from outside: its window read
+// back from the display. The editor sits in JUCE's 4-pixel window frame, below the
+// application's title and notice bars, at 960 x 444; region by region it shows what the
+// plug-in's window in a host shows in the same state (no data files, so the warning overlay
+// covers both): every control of the layout table in its place.
+TEST_F(VST3HostWindow, TheStandaloneShowsTheWindowAtItsSizeWithEveryControlInPlace)
 {
     if (std::string(HALVOX_STANDALONE_APP).empty())
         GTEST_SKIP() << "no Standalone in this build";
+    const juce::File folder(HALVOX_PICTURE_DIR);
     Scenario s;
     s.name = "standalone";
-    s.picture = juce::File(HALVOX_PICTURE_DIR).getChildFile("standalone-window.png").getFullPathName().toStdString();
+    s.optFolder = emptyOpt();
+    s.picture = folder.getChildFile("standalone-window.png").getFullPathName().toStdString();
     const Report r = run(s);
+    REQUIRE_ISOLATION(r);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ASSERT_EQ(r.get("found"), "1") << r.log;
     EXPECT_EQ(r.get("running"), "1");
     EXPECT_EQ(r.get("width"), "968");
-    EXPECT_GE(std::stoi(r.get("height")), 444 + 8);
-    EXPECT_EQ(r.get("captured"), "1");
+    const int height = std::stoi(r.get("height"));
+    EXPECT_GE(height, 444 + 8);
+    ASSERT_EQ(r.get("captured"), "1");
+
+    const Report hosted = openWindow(emptyOpt(), 1.0, "vst3-window-overlay-for-standalone.png");
+    ASSERT_EQ(hosted.exitCode, 0) << hosted.log;
+    const juce::Image window = juce::ImageFileFormat::loadFrom(folder.getChildFile("standalone-window.png"));
+    const juce::Image reference =
+        juce::ImageFileFormat::loadFrom(folder.getChildFile("vst3-window-overlay-for-standalone.png"));
+    ASSERT_TRUE(window.isValid());
+    ASSERT_EQ(reference.getBounds(), juce::Rectangle<int>(0, 0, 960, 444));
+    const juce::Point<int> editor(4, height - 4 - 444);
+    // The two windows reach the same picture through different repaints, and JUCE resamples
+    // the panel's background along spans that start where each repainted rectangle starts,
+    // which leaves a level or two here and there. The overlay dims the panel, so a control
+    // one pixel out of place differs by some 30 levels only: 4 levels are let through.
+    for (const auto& [name, bounds] : test::panelLayout()) {
+        int worst = 0;
+        for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+            for (int x = bounds.getX(); x < bounds.getRight(); ++x) {
+                const auto a = window.getPixelAt(editor.x + x, editor.y + y);
+                const auto b = reference.getPixelAt(x, y);
+                worst = std::max({worst, std::abs(int(a.getRed()) - int(b.getRed())),
+                                  std::abs(int(a.getGreen()) - int(b.getGreen())),
+                                  std::abs(int(a.getBlue()) - int(b.getBlue()))});
+            }
+        EXPECT_LE(worst, 4) << name;
+    }
 }
 
 } // namespace
