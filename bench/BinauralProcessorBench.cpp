@@ -69,9 +69,11 @@ void binauralBlock(benchmark::State& state)
     auto snapshot = std::make_unique<ParameterSet::ReloadParameterSet>(
         false, true, realtime, performance, room, std::make_unique<OutputFormat>(IOutputFormat::Binaural), 1,
         hpc::CompensationFilters::Minimum);
-    BinauralProcessorBuilder builder(static_cast<float>(fs), blockSize, parameters, clarity, hrir,
-                                     std::move(snapshot), std::make_unique<BinauralComponentFactory>(),
-                                     std::make_unique<ConvolutionFactory>());
+    // Uniform convolutions, as the spatial processor factory gives the binaural path.
+    BinauralProcessorBuilder builder(
+        static_cast<float>(fs), blockSize, parameters, clarity, hrir, std::move(snapshot),
+        std::make_unique<BinauralComponentFactory>(),
+        std::make_unique<ConvolutionFactory>(ConvolutionFactory::Partitioning::Uniform));
     BinauralProcessor processor(blockSize, performance, parameters, builder, FixedRampProcessorFactory());
 
     MultichannelBuffer in(1, blockSize), out(2, blockSize);

@@ -15,7 +15,7 @@ std::atomic<bool> uniformOnly{false};
 void ConvolutionFactory::create(std::unique_ptr<IConvolution>& out, double sampleRate, std::uint64_t blockSize,
                                 std::uint64_t partitions, int binLimitDivisor) const
 {
-    if (blockSize > 0 && binLimitDivisor >= 1 && !isUniformOnly()) {
+    if (partitioning == Partitioning::Growing && blockSize > 0 && binLimitDivisor >= 1 && !isUniformOnly()) {
         const PartitionPlan plan = choosePartitionPlan(blockSize, partitions, binLimitDivisor);
         if (!plan.stages.empty()) {
             out = std::make_unique<NonUniformConvolution>(sampleRate, blockSize, partitions, plan);

@@ -8,6 +8,13 @@ namespace halvox::velk {
 // (NonUniformConvolution), whichever the partition plan estimates cheaper.
 class ConvolutionFactory : public IConvolutionFactory {
 public:
+    // Uniform: always the uniform convolution, for owners that replace whole responses on the
+    // audio thread often (a whole new response costs a convolution with grown partitions more:
+    // it transforms the larger partitions and works the frames in flight again at once).
+    enum class Partitioning { Growing, Uniform };
+
+    explicit ConvolutionFactory(Partitioning partitioning = Partitioning::Growing) : partitioning(partitioning) {}
+
     void create(std::unique_ptr<IConvolution>& out, double sampleRate, std::uint64_t blockSize,
                 std::uint64_t partitions, int binLimitDivisor) const override;
 
@@ -15,6 +22,9 @@ public:
     // non-uniform ones existed; for benchmarks that compare the two in one run.
     static void setUniformOnly(bool uniformOnly);
     static bool isUniformOnly();
+
+private:
+    Partitioning partitioning;
 };
 
 } // namespace halvox::velk

@@ -62,9 +62,12 @@ void SpatialProcessorFactory::createBinauralProcessor(std::unique_ptr<ISpatialPr
                                                       const boost::any& clarity, const IHrir& hrir) const
 {
     const bool performanceMode = snapshot->isPerformanceMode();
-    const BinauralProcessorBuilder builder(static_cast<float>(sampleRate), blockSize, view, clarity, hrir,
-                                           std::move(snapshot), std::make_unique<BinauralComponentFactory>(),
-                                           std::make_unique<ConvolutionFactory>());
+    // The binaural path replaces whole responses on the audio thread whenever the source or the
+    // head moves, which the uniform convolution does cheapest.
+    const BinauralProcessorBuilder builder(
+        static_cast<float>(sampleRate), blockSize, view, clarity, hrir, std::move(snapshot),
+        std::make_unique<BinauralComponentFactory>(),
+        std::make_unique<ConvolutionFactory>(ConvolutionFactory::Partitioning::Uniform));
     out = std::make_unique<BinauralProcessor>(blockSize, performanceMode, view, builder, FixedRampProcessorFactory());
 }
 

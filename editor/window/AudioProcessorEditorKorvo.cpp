@@ -129,6 +129,10 @@ AudioProcessorEditorKorvo::AudioProcessorEditorKorvo(HalvoxAudioProcessorBase& p
 
 AudioProcessorEditorKorvo::~AudioProcessorEditorKorvo()
 {
+    // A drag still under way has no mouse-up to come: its host gesture ends here.
+    for (auto* parameter : openGestures)
+        parameter->endChangeGesture();
+    openGestures.clear();
     stopTimer();
     halvoxProcessor.removeProcessorListener(this);
     resizeListeners.clear();
@@ -149,8 +153,24 @@ void AudioProcessorEditorKorvo::bindSliderToParameter(juce::AudioProcessorValueT
     const juce::NormalisableRange<float> range = state.getParameterRange(parameterId);
     presenter.setValueChangedCallback(
         [parameter, range](double v) { parameter->setValueNotifyingHost(range.convertTo0to1(float(v))); });
-    presenter.setDragStartedCallback([parameter] { parameter->beginChangeGesture(); });
-    presenter.setDragEndedCallback([parameter] { parameter->endChangeGesture(); });
+    presenter.setDragStartedCallback([this, parameter] { beginGesture(*parameter); });
+    presenter.setDragEndedCallback([this, parameter] { endGesture(*parameter); });
+}
+
+void AudioProcessorEditorKorvo::beginGesture(juce::RangedAudioParameter& parameter)
+{
+    openGestures.push_back(&parameter);
+    parameter.beginChangeGesture();
+}
+
+void AudioProcessorEditorKorvo::endGesture(juce::RangedAudioParameter& parameter)
+{
+    // Only a gesture this window began, once: one ended at closing is not ended again.
+    const auto open = std::find(openGestures.begin(), openGestures.end(), &parameter);
+    if (open == openGestures.end())
+        return;
+    openGestures.erase(open);
+    parameter.endChangeGesture();
 }
 
 void AudioProcessorEditorKorvo::setParameterInGesture(const juce::String& parameterId, float normalised)
@@ -333,13 +353,13 @@ void AudioProcessorEditorKorvo::xyPadValueChanged(XYPad* pad, bool x, bool y, bo
 void AudioProcessorEditorKorvo::xyPadDragStarted(XYPad* pad, bool x, bool y, bool z)
 {
     if (pad == &panel.xyPad)
-        forFlaggedAxes(x, y, z, [](juce::RangedAudioParameter& p, int) { p.beginChangeGesture(); });
+        forFlaggedAxes(x, y, z, [this](juce::RangedAudioParameter& p, int) { beginGesture(p); });
 }
 
 void AudioProcessorEditorKorvo::xyPadDragEnded(XYPad* pad, bool x, bool y, bool z)
 {
     if (pad == &panel.xyPad)
-        forFlaggedAxes(x, y, z, [](juce::RangedAudioParameter& p, int) { p.endChangeGesture(); });
+        forFlaggedAxes(x, y, z, [this](juce::RangedAudioParameter& p, int) { endGesture(p); });
 }
 
 void AudioProcessorEditorKorvo::xyPadViewChanged(XYPad* pad)

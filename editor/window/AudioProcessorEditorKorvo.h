@@ -112,6 +112,10 @@ private:
     juce::String axisParameterId(int axis) const;
     // f(parameter, axis) for the parameters of the flagged axes, X first.
     void forFlaggedAxes(bool x, bool y, bool z, const std::function<void(juce::RangedAudioParameter&, int)>& f);
+    // Every gesture the window begins goes through these, so that the ones still open when the
+    // window closes (a drag under way) can be ended there instead of staying open in the host.
+    void beginGesture(juce::RangedAudioParameter& parameter);
+    void endGesture(juce::RangedAudioParameter& parameter);
     Highlightable<juce::Label>* padLabel(int axis);
     juce::String parameterIdOf(juce::Component& component);
 
@@ -138,6 +142,7 @@ private:
 
     std::vector<SliderBinding> sliderBindings;
     std::vector<ToggleBinding> toggleBindings;
+    std::vector<juce::RangedAudioParameter*> openGestures; // one entry per gesture begun and not ended
 };
 
 } // namespace halvox::korvo

@@ -140,7 +140,7 @@ TEST(AudioThread, FiftyRoomChangesWithoutAudioKeepMemoryAndThreadsBounded)
     room.setValueNotifyingHost(room.convertTo0to1(3.0f));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int threadsBefore = threadCount();
-    const long memoryBefore = residentBytes();
+    [[maybe_unused]] const long memoryBefore = residentBytes();
     int mostThreads = 0;
     for (int i = 0; i < 50; ++i) {
         room.setValueNotifyingHost(room.convertTo0to1(float(2 + i % 2 * 6))); // two halls in turn
@@ -150,7 +150,11 @@ TEST(AudioThread, FiftyRoomChangesWithoutAudioKeepMemoryAndThreadsBounded)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LE(mostThreads, 2);
     EXPECT_LE(threadCount() - threadsBefore, 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in its quarantine (256 MB), so the resident size says
+    // nothing about engines piling up there; the thread count above still does.
     EXPECT_LT(residentBytes() - memoryBefore, 64L << 20) << "bytes";
+#endif
 
     // Audio again: one blend, and the output is finite and not silent.
     juce::AudioBuffer<float> block(16, 480);

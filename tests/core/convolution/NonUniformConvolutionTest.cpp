@@ -303,6 +303,9 @@ TEST(NonUniformConvolution, FactoryKeepsUniformConvolutionWhereAStageWouldNotPay
     EXPECT_NE(dynamic_cast<NonUniformConvolution*>(c.get()), nullptr);
     factory.create(c, 44100.0, 1024, 216, 1);
     EXPECT_NE(dynamic_cast<NonUniformConvolution*>(c.get()), nullptr);
+    // Owners that replace whole responses often ask for the uniform one.
+    ConvolutionFactory(ConvolutionFactory::Partitioning::Uniform).create(c, 48000.0, 64, 3442, 1);
+    EXPECT_NE(dynamic_cast<Convolution*>(c.get()), nullptr);
     // The switch for comparisons brings back the uniform convolution everywhere.
     ConvolutionFactory::setUniformOnly(true);
     factory.create(c, 48000.0, 64, 3442, 1);
@@ -346,4 +349,36 @@ TEST(NonUniformConvolution, ProcessAndRenewalsAllocateNothing)
         c->process({block.data(), B});
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// In place, and with views shorter than a block, as the uniform convolution behaves.
+TEST(NonUniformConvolution, InPlaceAndShortViewsMatchTheFullOutOfPlaceRun)
+{
+    const std::uint64_t B = 32, P = 400;
+    const PartitionPlan plan = choosePartitionPlan(B, P, 1);
+    ASSERT_FALSE(plan.stages.empty());
+    std::vector<float> h = noise(P * B, 11);
+    NonUniformConvolution full(48000.0, B, P, plan), inPlace(48000.0, B, P, plan), shortOut(48000.0, B, P, plan),
+        shortIn(48000.0, B, P, plan), reference(48000.0, B, P, plan);
+    for (auto* c : {&full, &inPlace, &shortOut, &shortIn, &reference})
+        c->setImpulseResponse({h.data(), h.size()});
+    const std::vector<float> x = noise(2 * P * B, 12);
+    std::vector<float> in(B), out(B), block(B), partial(B), padded(B);
+    for (std::size_t s = 0; s + B <= x.size(); s += B) {
+        std::copy(x.begin() + static_cast<long>(s), x.begin() + static_cast<long>(s + B), in.begin());
+        full.process({in.data(), B}, {out.data(), B});
+        std::copy(in.begin(), in.end(), block.begin());
+        inPlace.process({block.data(), B});
+        ASSERT_EQ(block, out) << "in place, block " << s / B;
+        // A short output view keeps the whole input block and writes only its samples.
+        shortOut.process({in.data(), B}, {partial.data(), B / 4});
+        for (std::uint64_t i = 0; i < B / 4; ++i)
+            ASSERT_EQ(partial[i], out[i]) << "short output, block " << s / B;
+        // A short input counts as zeros after its end.
+        std::fill(padded.begin(), padded.end(), 0.0f);
+        std::copy(in.begin(), in.begin() + B / 2, padded.begin());
+        shortIn.process({in.data(), B / 2}, {partial.data(), B});
+        reference.process({padded.data(), B}, {block.data(), B});
+        ASSERT_EQ(partial, block) << "short input, block " << s / B;
+    }
 }

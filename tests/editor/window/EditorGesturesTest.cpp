@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,26 @@ TEST_F(EditorGestures, ASliderDisabledDuringADragEndsItsGesture)
 
     wall.mouseUp(test::mouseEvent(wall, {18, 10}, {}, {18, 30}, 1, true));
     EXPECT_TRUE(recorder.take().empty());
+}
+
+// The user closes the window in the middle of two drags (a knob and the pad): no mouse-up
+// follows, and the host's gestures must not stay open.
+TEST_F(EditorGestures, ClosingTheWindowMidDragEndsItsGestures)
+{
+    auto& knob = panel().occlusion.getSlider();
+    knob.mouseDown(test::mouseEvent(knob, {18, 30}, test::leftButton, {18, 30}));
+    knob.mouseDrag(test::mouseEvent(knob, {18, 10}, test::leftButton, {18, 30}, 1, true));
+    auto& pad = panel().xyPad;
+    pad.mouseDown(test::mouseEvent(pad, {160, 60}, test::leftButton, {160, 60}));
+    pad.mouseDrag(test::mouseEvent(pad, {170, 50}, test::leftButton, {160, 60}, 1, true));
+    const Events begun = test::ParameterRecorder::folded(recorder.take());
+    ASSERT_EQ((Events{begun.front()}), (Events{"begin Occlusion"}));
+    ASSERT_NE(std::find(begun.begin(), begun.end(), "begin X"), begun.end());
+
+    editor.reset();
+    Events ended = recorder.take();
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, (Events{"end Occlusion", "end X", "end Z"}));
 }
 
 TEST_F(EditorGestures, ControlsAnswerForTheirParametersToTheHost)
