@@ -71,6 +71,8 @@ Args parse(int argc, char** argv)
         else if (key == "--ramp") a.scenario.ramp = value == "1";
         else if (key == "--scale") a.scenario.scale = std::stod(value);
         else if (key == "--picture") a.scenario.picture = value;
+        else if (key == "--writes") a.scenario.writes = value;
+        else if (key == "--frames") a.scenario.frames = value;
         else if (key == "--app") a.app = value;
         else if (key == "--output-format") a.scenario.outputFormat = std::stoi(value);
         else if (key == "--first-block") a.scenario.firstBlock = std::stoi(value);
@@ -395,7 +397,7 @@ int runChild(int argc, char** argv)
     }
 
     if (s.name == "editor")
-        runEditorScenario(*instance, juce::String(s.picture), out);
+        runEditorScenario(*instance, s, out);
 
     instance->releaseResources();
     instance.reset();

@@ -32,24 +32,6 @@ juce::Image capture(juce::Component& window)
     return peer != nullptr ? capture(reinterpret_cast<unsigned long>(peer->getNativeHandle())) : juce::Image();
 }
 
-// Pixels that changed by more than the shade an edge takes when a shape moves by a hair
-// (the host's write-back of a position leaves such round-off).
-bool differs(juce::Colour a, juce::Colour b)
-{
-    const auto d = [](juce::uint8 p, juce::uint8 q) { return std::abs(int(p) - int(q)); };
-    return std::max({d(a.getRed(), b.getRed()), d(a.getGreen(), b.getGreen()), d(a.getBlue(), b.getBlue())}) > 24;
-}
-
-juce::Rectangle<int> changedArea(const juce::Image& a, const juce::Image& b)
-{
-    juce::Rectangle<int> area;
-    for (int y = 0; y < std::min(a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min(a.getWidth(), b.getWidth()); ++x)
-            if (differs(a.getPixelAt(x, y), b.getPixelAt(x, y)))
-                area = area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
-    return area;
-}
-
 void writePng(const juce::Image& image, const juce::String& path)
 {
     if (path.isEmpty() || !image.isValid())
@@ -85,7 +67,7 @@ void writeScaleFactor(double scale)
     file.replaceWithText(preferences.toXmlString());
 }
 
-void runEditorScenario(juce::AudioPluginInstance& instance, const juce::String& picture, juce::StringPairArray& out)
+void runEditorScenario(juce::AudioPluginInstance& instance, const Scenario& scenario, juce::StringPairArray& out)
 {
     ignoreXErrors();
     for (int round = 0; round < 2; ++round) {
@@ -107,17 +89,24 @@ void runEditorScenario(juce::AudioPluginInstance& instance, const juce::String& 
             // The reverb switch's lit knob: bright on the panel, dimmed under the overlay.
             if (before.isValid())
                 out.set("reverbSwitch", juce::String(before.getPixelAt(762, 27).getPerceivedBrightness(), 3));
-            writePng(before, picture);
-            // One parameter through the host interface: only its control is redrawn.
-            if (auto* occlusion = parameterNamed(instance, "Occlusion")) {
-                occlusion->setValueNotifyingHost(1.0f);
-                pump(500);
-                const juce::Image after = capture(*editor);
-                const auto area = changedArea(before, after);
-                out.set("occlusionChanged", juce::String(area.getX()) + "," + juce::String(area.getY()) + "," +
-                                                juce::String(area.getWidth()) + "," +
-                                                juce::String(area.getHeight()));
+            writePng(before, juce::String(scenario.picture));
+            // One parameter at a time through the host interface, each shown at the window's
+            // next refresh: the host hands the value on at 60 Hz, the window's timer runs at
+            // 30 Hz, and the repaint reaches the display after that.
+            const juce::File frames(juce::String(scenario.frames));
+            const auto writes = juce::StringArray::fromTokens(juce::String(scenario.writes), "|", "");
+            if (!writes.isEmpty())
+                writePng(before, frames.getChildFile("0.png").getFullPathName());
+            int done = 0;
+            for (const auto& write : writes) {
+                auto* parameter = parameterNamed(instance, write.upToLastOccurrenceOf("=", false, false));
+                if (parameter == nullptr)
+                    break;
+                parameter->setValueNotifyingHost(write.fromLastOccurrenceOf("=", false, false).getFloatValue());
+                pump(150);
+                writePng(capture(*editor), frames.getChildFile(juce::String(++done) + ".png").getFullPathName());
             }
+            out.set("writesDone", juce::String(done));
         }
         editor->removeFromDesktop();
         instance.editorBeingDeleted(editor.get());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostRun.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace halvox::hosttest {
@@ -7,9 +9,10 @@ namespace halvox::hosttest {
 // The preferences file the plug-in reads its window scale from, in this process's HOME.
 void writeScaleFactor(double scale);
 
-// Opens the plug-in's window on the display, reports its size, what a host change of
-// "Occlusion" redraws and whether it opens again after closing; the first view as a PNG.
-void runEditorScenario(juce::AudioPluginInstance& instance, const juce::String& picture, juce::StringPairArray& out);
+// Opens the plug-in's window on the display, reports its size and whether it opens again
+// after closing; the first view as a PNG, and the view after each of the scenario's host
+// writes into its frames folder.
+void runEditorScenario(juce::AudioPluginInstance& instance, const Scenario& scenario, juce::StringPairArray& out);
 
 // Starts the Standalone application on this display and reports its window's size once it
 // shows the editor; its view as a PNG.

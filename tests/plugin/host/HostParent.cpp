@@ -42,6 +42,9 @@ Report runScenario(const Scenario& s)
     if (s.name == "editor" || s.name == "standalone") {
         // The window needs a display: a virtual one of its own.
         command.addArray({"--scale", juce::String(s.scale), "--picture", juce::String(s.picture)});
+        // JUCE drops empty arguments, which would shift every pair after them.
+        if (!s.writes.empty())
+            command.addArray({"--writes", juce::String(s.writes), "--frames", juce::String(s.frames)});
         juce::StringArray onDisplay{HALVOX_XVFB_RUN, "-a", "-s", "-screen 0 1920x1080x24"};
         onDisplay.addArray(command);
         command = onDisplay;

@@ -23,6 +23,10 @@ struct Scenario {
     bool ramp = false;     // render: a ramp signal on every input channel instead of the impulse
     double scale = 1.0;    // editor: the window scale in the preferences file
     std::string picture;   // editor: where the first view goes as a PNG ("": nowhere)
+    // editor: host writes made one after another, "name=normalised value" joined by "|"; the
+    // view before them and after each goes into frames as 0.png, 1.png, ...
+    std::string writes;
+    std::string frames;
     int outputFormat = 2;  // nonfinite: the generic output format the instances are given
     int firstBlock = 0;    // a prepare with this block size before the one with block (0: none)
     bool garbage = false;  // render: output-only channels hold NaN, huge and subnormal values

@@ -1,5 +1,7 @@
 #include "HostRun.h"
 
+#include "support/PanelLayout.h"
+
 #include "data/Hrir.h"
 #include "data/HrirReader.h"
 #include "data/Wav.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -340,7 +343,7 @@ protected:
     }
 };
 
-TEST_F(VST3HostWindow, OpensAtItsSizeAndRedrawsOnlyWhatAHostChangeTouches)
+TEST_F(VST3HostWindow, OpensAtItsSizeCoversItselfWithoutDataAndOpensAgain)
 {
     const Report r = openWindow(dataOpt(), 1.0, "vst3-window.png");
     REQUIRE_ISOLATION(r);
@@ -350,18 +353,201 @@ TEST_F(VST3HostWindow, OpensAtItsSizeAndRedrawsOnlyWhatAHostChangeTouches)
     EXPECT_EQ(r.get("reopenedwidth"), "960");
     EXPECT_EQ(r.get("reopenedheight"), "444");
     ASSERT_EQ(r.get("captured"), "1");
-    // "Occlusion": its knob (357, 105, 36, 36) and value box (357, 141, 36, 18).
-    const auto area = juce::StringArray::fromTokens(juce::String(r.get("occlusionChanged")), ",", "");
-    ASSERT_EQ(area.size(), 4);
-    const juce::Rectangle<int> changed(area[0].getIntValue(), area[1].getIntValue(), area[2].getIntValue(),
-                                       area[3].getIntValue());
-    EXPECT_FALSE(changed.isEmpty());
-    EXPECT_TRUE(juce::Rectangle<int>(357, 105, 36, 54).expanded(2).contains(changed)) << changed.toString();
 
     const Report overlay = openWindow(emptyOpt(), 1.0, "vst3-window-overlay.png");
     ASSERT_EQ(overlay.exitCode, 0) << overlay.log;
     EXPECT_GT(std::stof(r.get("reverbSwitch")), 0.5f);
     EXPECT_LT(std::stof(overlay.get("reverbSwitch")), 0.25f);
+}
+
+// What the window's refresh redraws after one parameter changes, as names of the layout
+// table.
+using Names = std::vector<std::string>;
+
+Names join(std::initializer_list<Names> parts)
+{
+    Names all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A slider presenter: the slider and its value box.
+Names slider(const std::string& name) { return {name, name + " box"}; }
+
+// The pad draws the source's marker, the stereo points, the coordinate labels and the walls.
+const Names pad{"xy pad"};
+const Names walls = join({slider("top slider"), slider("left slider"), slider("right slider"),
+                          slider("bottom slider"), slider("front slider"), slider("back slider")});
+// The reverb switch shows whether the reverb is active and enables its three controls.
+const Names reverb =
+    join({{"toggle reverb"}, slider("ReverbLevel"), slider("ReverbLowPass"), slider("ReverbHighPass")});
+// Real-time auralization (with reflections active) enables the walls and the pad's wall lines.
+const Names realtime = join({{"toggle realtime auralization"}, walls, pad});
+// The reflections switch enables its three controls and the real-time auralization toggle,
+// and with it the walls.
+const Names reflections = join({{"toggle reflections"}, slider("ReflectionLevel"), slider("ReflectionLowPass"),
+                                slider("ReflectionHighPass"), realtime});
+// The room type decides whether reverb and reflections are active.
+const Names room = join({{"RoomPreset"}, reverb, reflections});
+
+struct HostChange {
+    const char* parameter; // as the host names it
+    float normalised;
+    Names redrawn;          // each of these changes
+    Names mayRedraw = {};   // these may change too; nothing else does
+};
+
+// In order: each one starts from what the ones before left (cartesian, a recording hall,
+// reverb and reflections on, real-time auralization off, at first). A position lands on
+// the pad, and the refresh writes azimuth, elevation and distance from it: those whose
+// value the change moves are redrawn, the others may be. A disabled slider keeps its knob
+// or thumb and loses its lights, so the sliders a switch enables are first given values
+// that show lights.
+const std::vector<HostChange>& hostChanges()
+{
+    static const std::vector<HostChange> changes{
+        {"Occlusion", 1.0f, slider("occlusion")},
+        {"Master Gain", 0.3f, slider("master gain")},
+        {"Room Size", 0.2f, slider("RoomSize")},
+        {"Reverb High Pass", 0.5f, slider("ReverbHighPass")},
+        {"Reflection High Pass", 0.5f, slider("ReflectionHighPass")},
+        // X 12 m from the front: azimuth and distance move, elevation stays 0.
+        {"X", 0.7f, join({pad, slider("azimuth"), slider("distance")}), slider("elevation")},
+        // Y 3 m up: the top view's marker stays, its Y label changes; azimuth stays.
+        {"Y", 0.55f, join({pad, slider("elevation"), slider("distance")}), slider("azimuth")},
+        {"Real-time Auralization", 1.0f, realtime},
+        {"Left Wall", 0.2f, join({slider("left slider"), pad})},
+        {"Reverb", 0.0f, reverb},
+        {"Reverb", 1.0f, reverb},
+        {"Reflection", 0.0f, reflections},
+        {"Reflection", 1.0f, reflections},
+        {"Performance Mode", 1.0f, {"toggle performance mode"}},
+        {"Bypass", 1.0f, {"toggle bypass"}},
+        {"Bass Boost", 1.0f, {"toggle bass boost"}},
+        // Polar mode enables the three polar sliders and takes the pad's cartesian dragging.
+        {"Coordinate System", 1.0f, join({{"toggle cartesian / polar"}, slider("azimuth"), slider("elevation"),
+                                          slider("distance")}),
+         pad},
+        // Azimuth 90 degrees: distance and elevation stay.
+        {"Azimuth", 0.75f, join({pad, slider("azimuth")}), join({slider("elevation"), slider("distance")})},
+        {"Virtual Acoustics", 0.004f, room}, // "Direct Signal"
+        {"Virtual Acoustics", 0.024f, room}, // a concert hall
+    };
+    return changes;
+}
+
+// Whether the pixel at (x, y) changed. Exactly, except on the pad: every refresh writes
+// the pad's values again and it repaints as a whole, and JUCE resamples the images under it
+// (the panel's and the pad's own backgrounds, drawn at half their size) along spans that
+// start where the repainted rectangles start, so the same picture can come out a few levels
+// apart at the edges of its rings and dots. Changes of 24 or less per channel are ignored
+// there.
+bool changed(const juce::Image& before, const juce::Image& after, int x, int y)
+{
+    const juce::Colour a = before.getPixelAt(x, y), b = after.getPixelAt(x, y);
+    const int tolerance = test::panelLayout().at("xy pad").contains(x, y) ? 24 : 0;
+    const auto d = [](juce::uint8 p, juce::uint8 q) { return std::abs(int(p) - int(q)); };
+    return std::max({d(a.getRed(), b.getRed()), d(a.getGreen(), b.getGreen()), d(a.getBlue(), b.getBlue())}) >
+           tolerance;
+}
+
+// The views before and after each change side by side, half size: changed pixels in
+// magenta, the rectangles the change may touch outlined in green.
+void writeChangeSheet(const std::vector<juce::Image>& frames, const std::string& name)
+{
+    const int columns = 4, w = 480, h = 222;
+    const int count = int(frames.size()) - 1;
+    juce::Image sheet(juce::Image::RGB, columns * w, ((count + columns - 1) / columns) * (h + 16), true);
+    juce::Graphics g(sheet);
+    g.fillAll(juce::Colours::black);
+    for (int i = 0; i < count; ++i) {
+        const auto& change = hostChanges()[std::size_t(i)];
+        juce::Image marked = frames[std::size_t(i + 1)].createCopy();
+        for (int y = 0; y < marked.getHeight(); ++y)
+            for (int x = 0; x < marked.getWidth(); ++x)
+                if (changed(frames[std::size_t(i)], frames[std::size_t(i + 1)], x, y))
+                    marked.setPixelAt(x, y, juce::Colours::magenta);
+        {
+            juce::Graphics m(marked);
+            m.setColour(juce::Colours::lime);
+            for (const auto& control : join({change.redrawn, change.mayRedraw}))
+                m.drawRect(test::panelLayout().at(control), 1);
+        }
+        const int x = (i % columns) * w, y = (i / columns) * (h + 16);
+        g.drawImage(marked, juce::Rectangle<int>(x, y + 16, w, h).toFloat());
+        g.setColour(juce::Colours::white);
+        g.drawText(juce::String(change.parameter) + " = " + juce::String(change.normalised, 3),
+                   juce::Rectangle<int>(x + 4, y, w - 8, 16), juce::Justification::centredLeft);
+    }
+    juce::File file = juce::File(HALVOX_PICTURE_DIR).getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    if (stream.openedOk())
+        juce::PNGImageFormat().writeImageToStream(sheet, stream);
+}
+
+// One parameter at a time through the host interface, read back from the display at the
+// window's next refresh: pixels change in that parameter's control and nowhere but in the
+// controls the refresh rules tie to it.
+TEST_F(VST3HostWindow, AHostChangeRedrawsOnlyTheControlsTiedToIt)
+{
+    Scenario s;
+    s.name = "editor";
+    s.optFolder = dataOpt();
+    juce::File(HALVOX_PICTURE_DIR).createDirectory();
+    const juce::File frames = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                  .getNonexistentChildFile("halvox-host-frames", "", false);
+    frames.createDirectory();
+    s.picture = frames.getChildFile("first.png").getFullPathName().toStdString(); // the same as 0.png
+    s.frames = frames.getFullPathName().toStdString();
+    juce::StringArray writes;
+    for (const auto& c : hostChanges())
+        writes.add(juce::String(c.parameter) + "=" + juce::String(c.normalised, 6));
+    s.writes = writes.joinIntoString("|").toStdString();
+    const Report r = run(s);
+    std::vector<juce::Image> views;
+    for (int i = 0; i <= int(hostChanges().size()); ++i)
+        views.push_back(juce::ImageFileFormat::loadFrom(frames.getChildFile(juce::String(i) + ".png")));
+    frames.deleteRecursively();
+    REQUIRE_ISOLATION(r);
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.get("error");
+    ASSERT_EQ(r.get("writesDone"), std::to_string(hostChanges().size())) << "a parameter the host does not name";
+    for (const auto& view : views) {
+        ASSERT_TRUE(view.isValid());
+        ASSERT_EQ(view.getBounds(), juce::Rectangle<int>(0, 0, 960, 444));
+    }
+    writeChangeSheet(views, "vst3-host-changes.png");
+
+    for (std::size_t i = 0; i < hostChanges().size(); ++i) {
+        const auto& c = hostChanges()[i];
+        SCOPED_TRACE(std::string(c.parameter) + " = " + std::to_string(c.normalised));
+        const juce::Image& before = views[i];
+        const juce::Image& after = views[i + 1];
+        const Names allowed = join({c.redrawn, c.mayRedraw});
+        std::map<std::string, int> inside;
+        int outside = 0;
+        juce::Rectangle<int> outsideArea;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x) {
+                if (!changed(before, after, x, y))
+                    continue;
+                bool tied = false;
+                for (const auto& name : allowed)
+                    if (test::panelLayout().at(name).contains(x, y)) {
+                        ++inside[name];
+                        tied = true;
+                    }
+                if (!tied) {
+                    ++outside;
+                    outsideArea = outsideArea.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                                        : outsideArea.getUnion({x, y, 1, 1});
+                }
+            }
+        for (const auto& name : c.redrawn)
+            EXPECT_GT(inside[name], 0) << name << " was not redrawn";
+        EXPECT_EQ(outside, 0) << "changed outside the tied controls, within " << outsideArea.toString();
+    }
 }
 
 TEST_F(VST3HostWindow, OpensAtOneAndAHalfTimesItsSize)
@@ -373,22 +559,54 @@ TEST_F(VST3HostWindow, OpensAtOneAndAHalfTimesItsSize)
     EXPECT_EQ(r.get("height"), "666");
 }
 
-// The Standalone application shows the same window: the editor's 960 x 444 inside JUCE's
-// 4-pixel window frame, below the application's title and notice bars.
-TEST_F(VST3HostWindow, TheStandaloneShowsTheWindowAtItsSize)
+// The Standalone is a process of its own, so it is looked at from outside: its window read
+// back from the display. The editor sits in JUCE's 4-pixel window frame, below the
+// application's title and notice bars, at 960 x 444; region by region it shows what the
+// plug-in's window in a host shows in the same state (no data files, so the warning overlay
+// covers both): every control of the layout table in its place.
+TEST_F(VST3HostWindow, TheStandaloneShowsTheWindowAtItsSizeWithEveryControlInPlace)
 {
     if (std::string(HALVOX_STANDALONE_APP).empty())
         GTEST_SKIP() << "no Standalone in this build";
+    const juce::File folder(HALVOX_PICTURE_DIR);
     Scenario s;
     s.name = "standalone";
-    s.picture = juce::File(HALVOX_PICTURE_DIR).getChildFile("standalone-window.png").getFullPathName().toStdString();
+    s.optFolder = emptyOpt();
+    s.picture = folder.getChildFile("standalone-window.png").getFullPathName().toStdString();
     const Report r = run(s);
+    REQUIRE_ISOLATION(r);
     ASSERT_EQ(r.exitCode, 0) << r.log;
     ASSERT_EQ(r.get("found"), "1") << r.log;
     EXPECT_EQ(r.get("running"), "1");
     EXPECT_EQ(r.get("width"), "968");
-    EXPECT_GE(std::stoi(r.get("height")), 444 + 8);
-    EXPECT_EQ(r.get("captured"), "1");
+    const int height = std::stoi(r.get("height"));
+    EXPECT_GE(height, 444 + 8);
+    ASSERT_EQ(r.get("captured"), "1");
+
+    const Report hosted = openWindow(emptyOpt(), 1.0, "vst3-window-overlay-for-standalone.png");
+    ASSERT_EQ(hosted.exitCode, 0) << hosted.log;
+    const juce::Image window = juce::ImageFileFormat::loadFrom(folder.getChildFile("standalone-window.png"));
+    const juce::Image reference =
+        juce::ImageFileFormat::loadFrom(folder.getChildFile("vst3-window-overlay-for-standalone.png"));
+    ASSERT_TRUE(window.isValid());
+    ASSERT_EQ(reference.getBounds(), juce::Rectangle<int>(0, 0, 960, 444));
+    const juce::Point<int> editor(4, height - 4 - 444);
+    // The two windows reach the same picture through different repaints, and JUCE resamples
+    // the panel's background along spans that start where each repainted rectangle starts,
+    // which leaves a level or two here and there. The overlay dims the panel, so a control
+    // one pixel out of place differs by some 30 levels only: 4 levels are let through.
+    for (const auto& [name, bounds] : test::panelLayout()) {
+        int worst = 0;
+        for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+            for (int x = bounds.getX(); x < bounds.getRight(); ++x) {
+                const auto a = window.getPixelAt(editor.x + x, editor.y + y);
+                const auto b = reference.getPixelAt(x, y);
+                worst = std::max({worst, std::abs(int(a.getRed()) - int(b.getRed())),
+                                  std::abs(int(a.getGreen()) - int(b.getGreen())),
+                                  std::abs(int(a.getBlue()) - int(b.getBlue()))});
+            }
+        EXPECT_LE(worst, 4) << name;
+    }
 }
 
 } // namespace
