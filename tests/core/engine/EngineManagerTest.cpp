@@ -344,8 +344,16 @@ TEST(EngineManager, FiftyChangesWithoutAudioKeepAtMostThreeEnginesAndTheirThread
     EXPECT_LE(threadCount() - threadsBefore, 2);
     EXPECT_EQ(rig.builds.lifetimes.destroyedOnAudioThread, 0);
 
-    // Resuming plays one blend from the engine last heard (1) to the newest one (51).
-    EXPECT_NEAR(rig.level(), 1.0f + 50.0f / 4800.0f, 1e-4f);
+    // Resuming plays one blend from the engine last heard (1) to the newest one (51). The
+    // build counter moves before the worker publishes the blend, so a first block may still
+    // take the blend being replaced, which plays the engine last heard alone (exactly 1).
+    float first = rig.level();
+    const auto published = std::chrono::steady_clock::now() + 10s;
+    while (first == 1.0f && std::chrono::steady_clock::now() < published) {
+        std::this_thread::sleep_for(1ms);
+        first = rig.level();
+    }
+    EXPECT_NEAR(first, 1.0f + 50.0f / 4800.0f, 1e-4f);
     for (int i = 0; i < 12; ++i)
         rig.play(480);
     EXPECT_TRUE(allEqual(rig.play(480), 51.0f));
