@@ -104,6 +104,15 @@ std::uint64_t automaticTailFrames(const ParameterSet& parameters, double sampleR
     return static_cast<std::uint64_t>(std::ceil(seconds * sampleRate));
 }
 
+void Renderer::checkOutputLength(std::uint64_t frames, double sampleRate)
+{
+    if (static_cast<double>(frames) > maxAudioSeconds * sampleRate)
+        throw RenderError("the output would last " +
+                          std::to_string(static_cast<long long>(static_cast<double>(frames) / sampleRate)) +
+                          " s; the renderer writes at most " + std::to_string(static_cast<int>(maxAudioSeconds)) +
+                          " s (one hour)");
+}
+
 Audio Renderer::render(const Audio& input, const Job& job)
 {
     const double rate = input.sampleRate;
@@ -128,10 +137,7 @@ Audio Renderer::render(const Audio& input, const Job& job)
     const std::uint64_t outputs = snapshotOf(parameterSet)->getOutputFormat().numChannels();
     const std::uint64_t frames = input.frames();
     const std::uint64_t total = frames + job.tailFrames;
-    if (static_cast<double>(total) > maxAudioSeconds * rate)
-        throw RenderError("the output would last " + std::to_string(static_cast<long long>(total / rate)) +
-                          " s; the renderer writes at most " + std::to_string(static_cast<int>(maxAudioSeconds)) +
-                          " s (one hour)");
+    checkOutputLength(total, rate);
 
     EngineManager manager(std::make_unique<halvox::EngineFactory>(fadeMs, std::make_unique<SpatialProcessorFactory>(),
                                                                   std::make_unique<ReverbFilterFactory>(), hrir,

@@ -51,6 +51,10 @@ public:
     // that is not supported.
     std::vector<std::string> dataFilesFor(double sampleRate) const;
 
+    // Throws RenderError when an output of `frames` frames at the rate would last longer than
+    // maxAudioSeconds.
+    static void checkOutputLength(std::uint64_t frames, double sampleRate);
+
     // The internal block size for a host block: the smallest power of two above it.
     static std::uint64_t internalBlockFor(std::uint64_t hostBlock);
 

@@ -8,11 +8,16 @@
 
 namespace halvox::render {
 
+std::uint64_t testSignalFrames(double seconds, double sampleRate)
+{
+    return static_cast<std::uint64_t>(std::max(seconds, 0.0) * sampleRate);
+}
+
 Audio testSignal(double seconds, double sampleRate)
 {
     Audio audio;
     audio.sampleRate = sampleRate;
-    const auto frames = static_cast<std::uint64_t>(std::max(seconds, 0.0) * sampleRate);
+    const auto frames = testSignalFrames(seconds, sampleRate);
     audio.channels.assign(1, std::vector<float>(frames, 0.0f));
 
     std::mt19937 rng(2024);

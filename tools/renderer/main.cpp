@@ -76,9 +76,6 @@ int main(int argc, char** argv)
         } catch (const RenderError& e) {
             return fail(source + ": " + e.what(), 1);
         }
-        const Audio input = settings.testSignalSeconds > 0.0
-            ? testSignal(settings.testSignalSeconds, settings.testSignalRate)
-            : readAudioFile(settings.inputPath);
         renderer.parameters().setOutputFormat(velk::OutputFormat(settings.format), false);
         applyParameters(settings.parameters, renderer.parameters(), renderer.clarity());
 
@@ -86,8 +83,15 @@ int main(int argc, char** argv)
         job.hostBlock = settings.hostBlock;
         job.orbitSeconds = settings.orbitSeconds;
         job.tailFrames = settings.tailSeconds < 0.0
-            ? automaticTailFrames(renderer.parameters(), input.sampleRate)
-            : static_cast<std::uint64_t>(std::ceil(settings.tailSeconds * input.sampleRate));
+            ? automaticTailFrames(renderer.parameters(), format.sampleRate)
+            : static_cast<std::uint64_t>(std::ceil(settings.tailSeconds * format.sampleRate));
+        // A test signal's whole length is known before it is made (a file's once it is read).
+        if (settings.testSignalSeconds > 0.0)
+            Renderer::checkOutputLength(testSignalFrames(settings.testSignalSeconds, format.sampleRate) + job.tailFrames,
+                                        format.sampleRate);
+        const Audio input = settings.testSignalSeconds > 0.0
+            ? testSignal(settings.testSignalSeconds, settings.testSignalRate)
+            : readAudioFile(settings.inputPath);
         const bool showProgress = !settings.quiet &&
             (settings.progress == Settings::Progress::On ||
              (settings.progress == Settings::Progress::Automatic && isatty(fileno(stderr))));

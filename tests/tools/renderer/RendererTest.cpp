@@ -440,6 +440,20 @@ TEST(RenderProgram, RefusesAWideInputBeforeDecodingIt)
     EXPECT_FALSE(fs::exists(folder.file("o.wav")));
 }
 
+// Mended: a test signal and tail that together last longer than the limit were refused only
+// after the signal was made, up to 2.7 GB at 192 kHz. The length is checked first.
+TEST(RenderProgram, RefusesATestSignalAndTailLongerThanTheLimitBeforeMakingThem)
+{
+    REQUIRE_DATA();
+    TempFolder folder;
+    const ProgramRun run = runProgram("--test-signal 3600 --tail 60 --rate 192000 --data '" + testDataFolder() +
+                                          "' '" + folder.file("o.wav") + "'",
+                                      1024 * 1024);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the renderer writes at most 3600 s"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder.file("o.wav")));
+}
+
 TEST(RenderProgram, RendersAFlacFileWithoutLength)
 {
     REQUIRE_DATA();
