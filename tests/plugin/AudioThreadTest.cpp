@@ -10,10 +10,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
+#include <malloc.h>
 #include <thread>
-#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HALVOX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVOX_ASAN 1
+#endif
+#endif
+#ifndef HALVOX_ASAN
+#define HALVOX_ASAN 0
+#endif
+#if HALVOX_ASAN
+// The sanitizer runtime's count of live heap bytes (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -112,13 +127,16 @@ int threadCount()
     return n;
 }
 
-// Resident memory in bytes.
-long residentBytes()
+// Heap bytes in use. Resident memory would not measure what engines hold: AddressSanitizer
+// keeps freed blocks in its quarantine (256 MB by default) and malloc keeps freed pages.
+long heapBytesInUse()
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+#if HALVOX_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
 }
 
 } // namespace
@@ -140,7 +158,7 @@ TEST(AudioThread, FiftyRoomChangesWithoutAudioKeepMemoryAndThreadsBounded)
     room.setValueNotifyingHost(room.convertTo0to1(3.0f));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int threadsBefore = threadCount();
-    [[maybe_unused]] const long memoryBefore = residentBytes();
+    const long memoryBefore = heapBytesInUse();
     int mostThreads = 0;
     for (int i = 0; i < 50; ++i) {
         room.setValueNotifyingHost(room.convertTo0to1(float(2 + i % 2 * 6))); // two halls in turn
@@ -150,11 +168,7 @@ TEST(AudioThread, FiftyRoomChangesWithoutAudioKeepMemoryAndThreadsBounded)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LE(mostThreads, 2);
     EXPECT_LE(threadCount() - threadsBefore, 1);
-#if !defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer keeps freed memory in its quarantine (256 MB), so the resident size says
-    // nothing about engines piling up there; the thread count above still does.
-    EXPECT_LT(residentBytes() - memoryBefore, 64L << 20) << "bytes";
-#endif
+    EXPECT_LT(heapBytesInUse() - memoryBefore, 64L << 20) << "bytes";
 
     // Audio again: one blend, and the output is finite and not silent.
     juce::AudioBuffer<float> block(16, 480);

@@ -16,11 +16,9 @@ struct Closer {
 using File = std::unique_ptr<SNDFILE, Closer>;
 
 constexpr sf_count_t chunkFrames = 8192;
-} // namespace
 
-Audio readAudioFile(const std::string& path, double maxSeconds)
+File openForReading(const std::string& path, SF_INFO& info)
 {
-    SF_INFO info{};
     File file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file)
         throw AudioFileError("cannot read " + path + ": " + sf_strerror(nullptr));
@@ -28,6 +26,21 @@ Audio readAudioFile(const std::string& path, double maxSeconds)
         throw AudioFileError(path + " has no audio channels");
     if (info.samplerate < 1)
         throw AudioFileError(path + " gives no sample rate");
+    return file;
+}
+} // namespace
+
+AudioFileFormat readAudioFileFormat(const std::string& path)
+{
+    SF_INFO info{};
+    openForReading(path, info);
+    return {static_cast<double>(info.samplerate), info.channels};
+}
+
+Audio readAudioFile(const std::string& path, double maxSeconds)
+{
+    SF_INFO info{};
+    const File file = openForReading(path, info);
 
     Audio audio;
     audio.sampleRate = info.samplerate;

@@ -23,6 +23,15 @@ public:
 // The longest sound the renderer reads or writes: one hour. Everything is held in memory.
 inline constexpr double maxAudioSeconds = 3600.0;
 
+// What a sound file's header says, read without decoding a sample.
+struct AudioFileFormat {
+    double sampleRate = 0.0;
+    int channels = 0;
+};
+
+// The header of any file readAudioFile reads. Throws AudioFileError as readAudioFile does.
+AudioFileFormat readAudioFileFormat(const std::string& path);
+
 // Reads any file libsndfile reads (WAV, AIFF, FLAC, ...), also one whose header gives no
 // length: the buffers grow as samples arrive. Throws AudioFileError, also for a file longer
 // than maxSeconds.

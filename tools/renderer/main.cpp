@@ -60,21 +60,25 @@ int main(int argc, char** argv)
     }
 
     try {
+        Renderer renderer(settings.dataFolder);
+        const std::string source = settings.inputPath.empty() ? "the test signal" : settings.inputPath;
+        // The channels and the rate are checked before a sample is held: a small compressed
+        // file could otherwise decode into gigabytes that are then refused.
+        const AudioFileFormat format = settings.testSignalSeconds > 0.0
+            ? AudioFileFormat{settings.testSignalRate, 1}
+            : readAudioFileFormat(settings.inputPath);
+        if (format.channels > 2)
+            return fail(settings.inputPath + " has " + std::to_string(format.channels) +
+                            " channels; give a mono or stereo file",
+                        2);
+        try {
+            renderer.dataFilesFor(format.sampleRate);
+        } catch (const RenderError& e) {
+            return fail(source + ": " + e.what(), 1);
+        }
         const Audio input = settings.testSignalSeconds > 0.0
             ? testSignal(settings.testSignalSeconds, settings.testSignalRate)
             : readAudioFile(settings.inputPath);
-        if (input.channels.size() > 2)
-            return fail(settings.inputPath + " has " + std::to_string(input.channels.size()) +
-                            " channels; give a mono or stereo file",
-                        2);
-
-        Renderer renderer(settings.dataFolder);
-        try {
-            renderer.dataFilesFor(input.sampleRate);
-        } catch (const RenderError& e) {
-            const std::string source = settings.inputPath.empty() ? "the test signal" : settings.inputPath;
-            return fail(source + ": " + e.what(), 1);
-        }
         renderer.parameters().setOutputFormat(velk::OutputFormat(settings.format), false);
         applyParameters(settings.parameters, renderer.parameters(), renderer.clarity());
 

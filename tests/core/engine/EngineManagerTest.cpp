@@ -297,11 +297,18 @@ TEST(EngineManager, ChangesDuringAPlayingBlendWaitForItsEndAsOneRebuild)
     std::this_thread::sleep_for(40ms); // several polls, no audio: the blend stands still
     EXPECT_EQ(rig.builds.crossfades, 1);
     EXPECT_EQ(rig.builds.lifetimes.alive, 2);
-    // Audio in real time: the blend ends, then the waiting rebuild runs and blends in.
+    // Audio in real time: the blend ends, then the waiting rebuild runs and blends in. The
+    // disposal task and the worker keep their own time (slow on a loaded machine), so the
+    // audio goes on until the rebuild came and 7200 frames more (the 4800 of its blend and
+    // a block's lag) have played, not for a fixed span.
     int most = 0;
-    for (int i = 0; i < 60; ++i) {
+    int blocksAfterRebuild = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (blocksAfterRebuild < 15 && std::chrono::steady_clock::now() < deadline) {
         rig.play(480);
         most = std::max(most, rig.builds.lifetimes.alive.load());
+        if (rig.builds.crossfades.load() >= 2)
+            ++blocksAfterRebuild;
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(rig.builds.crossfades, 2);
@@ -335,8 +342,16 @@ TEST(EngineManager, FiftyChangesWithoutAudioKeepAtMostThreeEnginesAndTheirThread
     EXPECT_LE(threadCount() - threadsBefore, 2);
     EXPECT_EQ(rig.builds.lifetimes.destroyedOnAudioThread, 0);
 
-    // Resuming plays one blend from the engine last heard (1) to the newest one (51).
-    EXPECT_NEAR(rig.level(), 1.0f + 50.0f / 4800.0f, 1e-4f);
+    // Resuming plays one blend from the engine last heard (1) to the newest one (51). The
+    // build counter moves before the worker publishes the blend, so a first block may still
+    // take the blend being replaced, which plays the engine last heard alone (exactly 1).
+    float first = rig.level();
+    const auto published = std::chrono::steady_clock::now() + 10s;
+    while (first == 1.0f && std::chrono::steady_clock::now() < published) {
+        std::this_thread::sleep_for(1ms);
+        first = rig.level();
+    }
+    EXPECT_NEAR(first, 1.0f + 50.0f / 4800.0f, 1e-4f);
     for (int i = 0; i < 12; ++i)
         rig.play(480);
     EXPECT_TRUE(allEqual(rig.play(480), 51.0f));

@@ -414,6 +414,32 @@ TEST(AudioFile, RefusesSoundsLongerThanTheLimit)
     }
 }
 
+// Mended: an input the renderer refuses for its channels was decoded whole first, so a small
+// compressed file (here 8 channels of silence, under a megabyte) could take gigabytes before
+// the refusal. Its header is checked before any sample is held.
+TEST(RenderProgram, RefusesAWideInputBeforeDecodingIt)
+{
+    TempFolder folder;
+    const std::string path = folder.file("wide.flac");
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 8;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const std::vector<short> silence(8 * 8192, 0);
+    for (int i = 0; i < 2400; ++i) // 19.7 M frames, 630 MB as floats
+        sf_writef_short(f, silence.data(), 8192);
+    sf_close(f);
+    ASSERT_LT(fs::file_size(path), 8u << 20);
+
+    // Far less memory than the decoded samples take.
+    const ProgramRun run = runProgram("'" + path + "' '" + folder.file("o.wav") + "'", 400 * 1024);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("give a mono or stereo file"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder.file("o.wav")));
+}
+
 TEST(RenderProgram, RendersAFlacFileWithoutLength)
 {
     REQUIRE_DATA();
