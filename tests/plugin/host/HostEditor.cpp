@@ -32,6 +32,31 @@ juce::Image capture(juce::Component& window)
     return peer != nullptr ? capture(reinterpret_cast<unsigned long>(peer->getNativeHandle())) : juce::Image();
 }
 
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+// The window once two views 60 ms apart agree (two seconds at most).
+juce::Image settled(juce::Component& window)
+{
+    juce::Image view = capture(window);
+    for (int i = 0; i < 33; ++i) {
+        pump(60);
+        juce::Image next = capture(window);
+        if (samePixels(view, next))
+            break;
+        view = next;
+    }
+    return view;
+}
+
 void writePng(const juce::Image& image, const juce::String& path)
 {
     if (path.isEmpty() || !image.isValid())
@@ -84,7 +109,7 @@ void runEditorScenario(juce::AudioPluginInstance& instance, const Scenario& scen
         out.set(prefix + "width", juce::String(editor->getWidth()));
         out.set(prefix + "height", juce::String(editor->getHeight()));
         if (round == 0) {
-            const juce::Image before = capture(*editor);
+            const juce::Image before = settled(*editor);
             out.set("captured", before.isValid() ? "1" : "0");
             // The reverb switch's lit knob: bright on the panel, dimmed under the overlay.
             if (before.isValid())
@@ -92,7 +117,9 @@ void runEditorScenario(juce::AudioPluginInstance& instance, const Scenario& scen
             writePng(before, juce::String(scenario.picture));
             // One parameter at a time through the host interface, each shown at the window's
             // next refresh: the host hands the value on at 60 Hz, the window's timer runs at
-            // 30 Hz, and the repaint reaches the display after that.
+            // 30 Hz, and the repaint reaches the display after that. On a busy machine that
+            // can take longer, so the view is taken once it has stopped changing: a late
+            // refresh must not land in the next write's view.
             const juce::File frames(juce::String(scenario.frames));
             const auto writes = juce::StringArray::fromTokens(juce::String(scenario.writes), "|", "");
             if (!writes.isEmpty())
@@ -104,7 +131,7 @@ void runEditorScenario(juce::AudioPluginInstance& instance, const Scenario& scen
                     break;
                 parameter->setValueNotifyingHost(write.fromLastOccurrenceOf("=", false, false).getFloatValue());
                 pump(150);
-                writePng(capture(*editor), frames.getChildFile(juce::String(++done) + ".png").getFullPathName());
+                writePng(settled(*editor), frames.getChildFile(juce::String(++done) + ".png").getFullPathName());
             }
             out.set("writesDone", juce::String(done));
         }
@@ -135,7 +162,15 @@ void runStandaloneScenario(const juce::String& app, const juce::String& picture,
     out.set("found", window != 0 ? "1" : "0");
     out.set("width", juce::String(width));
     out.set("height", juce::String(height));
-    const juce::Image view = capture(window);
+    // Once the view has stopped changing: on a busy machine the editor opens later.
+    juce::Image view = capture(window);
+    for (int i = 0; i < 25; ++i) {
+        juce::Thread::sleep(200);
+        juce::Image next = capture(window);
+        if (samePixels(view, next))
+            break;
+        view = next;
+    }
     out.set("captured", view.isValid() ? "1" : "0");
     writePng(view, picture);
     out.set("running", standalone.isRunning() ? "1" : "0");
