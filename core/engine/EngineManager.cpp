@@ -11,9 +11,13 @@ namespace halvox::velk {
 
 namespace {
 // Half an internal block in microseconds, at least 1 and at most the longest poll: a
-// prepare at a rate of 0 or 1 (which fails) must not leave changes waiting for days.
+// prepare at a rate of 0 or 1 (which fails) must not leave changes waiting for days. A rate
+// that is no rate (negative, NaN; that prepare fails too) polls at the longest interval
+// rather than every microsecond.
 std::int64_t halfBlockMicros(std::uint64_t blockSize, double sampleRate)
 {
+    if (!(sampleRate > 0.0))
+        return EngineManager::maxPollIntervalMicros;
     const double micros = 1'000'000.0 / sampleRate * static_cast<double>(blockSize) * 0.5;
     if (!(micros >= 1.0))
         return 1;

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace halvox;
 using namespace halvox::velk;
 using namespace halvox::test;
@@ -406,6 +408,34 @@ TEST(EngineManager, APrepareAtRateZeroOrOneDoesNotHoldLaterChangesUp)
         std::this_thread::sleep_for(20ms);
         rig.change();
         // Half a block at 48 kHz is 5.3 ms; a second is far more than any poll.
+        EXPECT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }, 1s));
+    }
+}
+
+// Times the threads of this process gave up the processor (each wait of the manager's worker
+// is one), counted whatever the load on the machine.
+long voluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Mended: a prepare at a negative or NaN rate (which fails) left the worker polling every
+// microsecond until the next prepare, a large part of a core spent on nothing.
+TEST(EngineManager, APrepareAtANegativeOrNaNRateLeavesTheWorkerIdle)
+{
+    for (double badRate : {-48000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(badRate);
+        Rig rig;
+        rig.builds.failCreates = 1;
+        EXPECT_THROW(rig.manager->prepare(512, badRate, 1), std::runtime_error);
+        const long before = voluntarySwitches();
+        std::this_thread::sleep_for(500ms);
+        // Polls of 100 ms: a handful of waits; polls of 1 us: thousands.
+        EXPECT_LT(voluntarySwitches() - before, 100);
+        rig.manager->prepare(512, 48000.0, 1);
+        rig.change();
         EXPECT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }, 1s));
     }
 }
