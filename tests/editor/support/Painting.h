@@ -15,6 +15,18 @@ inline juce::Image paintOf(juce::Component& component, float scale = 1.0f)
     return image;
 }
 
+// Pixel for pixel the same image.
+inline bool sameImages(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 // PNG data of an image, kept alive for the whole run: JUCE's image cache knows embedded
 // images by their address, so test images must never share one.
 inline const juce::MemoryBlock& keptPngOf(const juce::Image& image)

@@ -19,6 +19,7 @@ namespace {
 
 using namespace halvox;
 using test::paintOf;
+using test::sameImages;
 
 const juce::Colour teal(81, 232, 216);
 
@@ -31,17 +32,6 @@ int opaquePixels(const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
             n += image.getPixelAt(x, y).getAlpha() > 0;
     return n;
-}
-
-bool sameImages(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
 }
 
 // A pop-up item drawn by the look, into a transparent image of the item's size.

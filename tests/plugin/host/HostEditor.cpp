@@ -2,6 +2,8 @@
 
 #include "HostX11.h"
 
+#include "support/Painting.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -32,17 +34,6 @@ juce::Image capture(juce::Component& window)
     return peer != nullptr ? capture(reinterpret_cast<unsigned long>(peer->getNativeHandle())) : juce::Image();
 }
 
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
-
 // The window once two views 60 ms apart agree (two seconds at most).
 juce::Image settled(juce::Component& window)
 {
@@ -50,7 +41,7 @@ juce::Image settled(juce::Component& window)
     for (int i = 0; i < 33; ++i) {
         pump(60);
         juce::Image next = capture(window);
-        if (samePixels(view, next))
+        if (test::sameImages(view, next))
             break;
         view = next;
     }
@@ -167,7 +158,7 @@ void runStandaloneScenario(const juce::String& app, const juce::String& picture,
     for (int i = 0; i < 25; ++i) {
         juce::Thread::sleep(200);
         juce::Image next = capture(window);
-        if (samePixels(view, next))
+        if (test::sameImages(view, next))
             break;
         view = next;
     }
