@@ -9,7 +9,6 @@ WarningOverlayVisibilitySynchronizer::WarningOverlayVisibilitySynchronizer(IBool
     engineReady.addListener(this);
     suppress.addListener(this);
     apply();
-    startTimer(pollIntervalMs);
 }
 
 WarningOverlayVisibilitySynchronizer::~WarningOverlayVisibilitySynchronizer()
@@ -17,24 +16,6 @@ WarningOverlayVisibilitySynchronizer::~WarningOverlayVisibilitySynchronizer()
     // Removal waits for a notification still running on the host thread.
     suppress.removeListener(this);
     engineReady.removeListener(this);
-    stopTimer();
-}
-
-void WarningOverlayVisibilitySynchronizer::valueChanged(bool)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread()) {
-        pending.store(false);
-        apply();
-    } else {
-        pending.store(true);
-    }
-}
-
-void WarningOverlayVisibilitySynchronizer::timerCallback()
-{
-    // Reads the flags as they are now: several changes before a tick give one update.
-    if (pending.exchange(false))
-        apply();
 }
 
 } // namespace halvox

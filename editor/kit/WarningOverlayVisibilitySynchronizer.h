@@ -1,11 +1,8 @@
 #pragma once
 
 #include "editor/kit/BoolValue.h"
+#include "editor/kit/DeferredUpdate.h"
 #include "editor/kit/Markers.h"
-
-#include <juce_events/juce_events.h>
-
-#include <atomic>
 
 namespace halvox {
 
@@ -15,9 +12,7 @@ namespace halvox {
 // (a component) is never touched off the message thread and the host thread neither locks
 // nor allocates. Changes made on the message thread apply at once. Build and destroy it on
 // the message thread.
-class WarningOverlayVisibilitySynchronizer : public ISynchronizer,
-                                             private IBoolValue::Listener,
-                                             private juce::Timer {
+class WarningOverlayVisibilitySynchronizer : public ISynchronizer, private IBoolValue::Listener {
 public:
     WarningOverlayVisibilitySynchronizer(IBoolValue& overlayVisible, IBoolValue& engineReady, IBoolValue& suppress);
     ~WarningOverlayVisibilitySynchronizer() override;
@@ -25,14 +20,13 @@ public:
     static constexpr int pollIntervalMs = 30;
 
 private:
-    void valueChanged(bool) override;
-    void timerCallback() override;
+    void valueChanged(bool) override { deferred.notify(); }
     void apply() { overlayVisible.set(!(engineReady.get() || suppress.get())); }
 
     IBoolValue& overlayVisible;
     IBoolValue& engineReady;
     IBoolValue& suppress;
-    std::atomic<bool> pending{false};
+    DeferredUpdate deferred{[this] { apply(); }, pollIntervalMs};
 };
 
 } // namespace halvox

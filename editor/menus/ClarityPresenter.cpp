@@ -6,30 +6,11 @@ ClarityPresenter::ClarityPresenter(velk::IParameterSet& p, ISliderPresenter& c) 
 {
     parameters->addReloadListener(this);
     apply();
-    startTimerHz(30);
 }
 
-ClarityPresenter::~ClarityPresenter()
-{
-    stopTimer();
-    parameters->removeReloadListener(this);
-}
+ClarityPresenter::~ClarityPresenter() { parameters->removeReloadListener(this); }
 
-void ClarityPresenter::onReloadRequired()
-{
-    if (juce::MessageManager::existsAndIsCurrentThread()) {
-        pending.store(false);
-        apply();
-    } else {
-        pending.store(true);
-    }
-}
-
-void ClarityPresenter::applyPending()
-{
-    if (pending.exchange(false))
-        apply();
-}
+void ClarityPresenter::onReloadRequired() { deferred.notify(); }
 
 void ClarityPresenter::apply()
 {

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "editor/kit/DeferredUpdate.h"
 #include "editor/panel/ISliderPresenter.h"
 
 #include "parameters/IParameterSet.h"
-
-#include <juce_events/juce_events.h>
-
-#include <atomic>
 
 namespace halvox {
 
@@ -14,7 +11,7 @@ namespace halvox {
 // changes arrive on any thread, the audio thread included (a host automating the room or
 // a switch there): off the message thread the notification only raises a flag, which a
 // timer on the message thread reads, so that thread never locks or allocates here.
-class ClarityPresenter : public velk::IParameterSet::ReloadListener, private juce::Timer {
+class ClarityPresenter : public velk::IParameterSet::ReloadListener {
 public:
     ClarityPresenter(velk::IParameterSet& parameters, ISliderPresenter& clarity);
     ~ClarityPresenter() override;
@@ -25,15 +22,14 @@ public:
     void onReloadRequired() override;
 
     // The timer's work, callable directly.
-    void applyPending();
+    void applyPending() { deferred.applyPending(); }
 
 private:
-    void timerCallback() override { applyPending(); }
     void apply();
 
     velk::IParameterSet* parameters;
     ISliderPresenter* clarity;
-    std::atomic<bool> pending{false};
+    DeferredUpdate deferred{[this] { apply(); }, 1000 / 30};
 };
 
 } // namespace halvox
