@@ -126,7 +126,7 @@ Result render(const Case& c)
     parameters.setReflectionsEnabled(c.reflections, false);
     const boost::any clarity = ExtraParameterSet(ClarityValue(0.0f));
     halvox::EngineFactory factory(100, std::make_unique<SpatialProcessorFactory>(),
-                                  std::make_unique<ReverbFilterFactory>(), hrirSet(), folder, parameters, clarity);
+                                  std::make_unique<ReverbFilterFactory>(), hrirSet(), parameters, clarity);
 
     std::uint64_t blockSize = 1;
     while (blockSize <= c.hostBlock)
@@ -144,7 +144,7 @@ Result render(const Case& c)
         parameters.setRoomSize(100.0f, false);
         const double t0 = wallSeconds();
         for (auto& engine : engines)
-            factory.create(engine, blockSize, c.rate, 1);
+            factory.create(engine, blockSize, c.rate, 1, folder);
         result.buildMs = std::max(result.buildMs, 1000.0 * (wallSeconds() - t0) / c.instances);
 
         const auto calls = static_cast<std::uint64_t>(secondsOfAudio * c.rate / static_cast<double>(c.hostBlock));
