@@ -1,6 +1,7 @@
 #include "editor/pad/XYPad.h"
 
 #include "editor/pad/XyzToggleButtons.h"
+#include "editor/widgets/TypedNumber.h"
 
 #include <BinaryData.h>
 
@@ -276,10 +277,13 @@ void XYPad::labelTextChanged(juce::Label* label)
     const int axis = static_cast<int>(found - labels.begin());
     const auto index = static_cast<std::size_t>(axis);
 
-    float typed = label->getText().getFloatValue();
-    if (std::isnan(typed))
-        typed = 0.0f; // no number; an infinity is limited like any large value
-    typed = std::clamp(typed, typedMinimum, typedMaximum);
+    // Read as every value box reads it. A text without a number leaves the value as it was.
+    const auto read = readTypedNumber(label->getText(), typedMinimum, typedMaximum);
+    if (!read) {
+        label->setText(juce::String(values[index], 2), juce::dontSendNotification);
+        return;
+    }
+    const auto typed = static_cast<float>(*read);
 
     auto position = values;
     position[index] = typed;

@@ -566,13 +566,20 @@ TEST(XYPad, TypedValuesAreLimitedAndChecked)
         // same handling.
         {5, 0, 0, "labelX", "0", 5.0f, "5.00", {"start x", "value x", "end x"}},
         {0, 0, 25, "labelX", "20", 0.0f, "0.00", {"start x", "value x", "end x"}},
-        // Text that is no number counts as 0; here that is refused and so is the current 0.
-        {0, 0, 0, "labelY", "abc", 0.0f, "0.00", {}},
         {0, 0, 0, "labelY", "0.05", 0.0f, "0.00", {}},
-        {0, 0, 2, "labelX", "abc", 0.0f, "0.00", {"start x", "value x", "end x"}},
-        {0, 0, 2, "labelX", "nan", 0.0f, "0.00", {"start x", "value x", "end x"}},
+        // Text that is no number changes nothing and shows the value again.
+        {0, 0, 2, "labelX", "abc", 0.0f, "0.00", {}},
+        {1, 0, 2, "labelX", "nan", 1.0f, "1.00", {}},
+        {1, 0, 2, "labelX", "", 1.0f, "1.00", {}},
+        {1, 0, 2, "labelX", "-", 1.0f, "1.00", {}},
+        // Read as the panel's value boxes read it: a comma is a decimal point, any other
+        // character ends the number, an exponent belongs to it.
+        {0, 0, 2, "labelX", "4,5", 4.5f, "4.50", {"start x", "value x", "end x"}},
+        {0, 0, 2, "labelX", "2x5", 2.0f, "2.00", {"start x", "value x", "end x"}},
+        {0, 0, 2, "labelX", "1,2.3", 1.2f, "1.20", {"start x", "value x", "end x"}},
         {0, 0, 0, "labelX", "1e40", 30.0f, "30.00", {"start x", "value x", "end x"}},
         {0, 0, 0, "labelZ", "-inf", -30.0f, "-30.00", {"start z", "value z", "end z"}},
+        {0, 0, 0, "labelZ", "-INF", -30.0f, "-30.00", {"start z", "value z", "end z"}},
     };
     for (const auto& c : cases) {
         Pad p;
