@@ -90,14 +90,30 @@ RealFft::RealFft(std::uint64_t n, Planning planning) : n(n)
 {
     if (n == 0 || n > static_cast<std::uint64_t>(INT_MAX / 2))
         throw std::invalid_argument("FFT length out of range");
+    scratch = AlignedArray<Complex>(n + 1);
+    if ((n & (n - 1)) != 0) {
+        // FFTW's solvers for large prime factors (the clarity's 2 x 139) allocate buffers every
+        // time they run.
+        chirp = std::make_unique<ChirpDft>(2 * n);
+        return;
+    }
     aligned = planFor(n, planning, true);
     // The fallback for unaligned arrays only serves small or rare transforms.
     unaligned = planFor(n, Planning::Estimate, false);
-    scratch = AlignedArray<Complex>(n + 1);
 }
 
 void RealFft::forward(const float* time, Complex* spectrum) const
 {
+    if (chirp) {
+        Complex* in = chirp->input();
+        for (std::uint64_t t = 0; t < 2 * n; ++t)
+            in[t] = Complex(time[t], 0.0f);
+        chirp->run(spectrum, n + 1);
+        // The end bins of a real signal are real.
+        spectrum[0].imag(0.0f);
+        spectrum[n].imag(0.0f);
+        return;
+    }
     const PlanPair* plans = onSimdAlignment(time) && onSimdAlignment(spectrum) ? aligned : unaligned;
     fftwf_execute_dft_r2c(plans->forward, const_cast<float*>(time), reinterpret_cast<fftwf_complex*>(spectrum));
 }
@@ -111,6 +127,20 @@ void RealFft::backward(const Complex* spectrum, float* time)
 
 void RealFft::backwardDestroyingInput(Complex* spectrum, float* time) const
 {
+    if (chirp) {
+        // The unscaled inverse of a real signal's bins is the real part of the forward
+        // transform of their conjugates, the whole conjugate-symmetric spectrum of 2N bins. As
+        // in FFTW, the imaginary parts of the end bins are not read.
+        Complex* in = chirp->input();
+        in[0] = Complex(spectrum[0].real(), 0.0f);
+        in[n] = Complex(spectrum[n].real(), 0.0f);
+        for (std::uint64_t k = 1; k < n; ++k) {
+            in[k] = std::conj(spectrum[k]);
+            in[2 * n - k] = spectrum[k];
+        }
+        chirp->runRealParts(time, 2 * n);
+        return;
+    }
     const PlanPair* plans = onSimdAlignment(spectrum) && onSimdAlignment(time) ? aligned : unaligned;
     fftwf_execute_dft_c2r(plans->backward, reinterpret_cast<fftwf_complex*>(spectrum), time);
 }
