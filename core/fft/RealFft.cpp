@@ -56,7 +56,8 @@ const PlanPair* planFor(std::uint64_t n, Planning planning, bool aligned)
     AlignedArray<float> time(2 * n);
     AlignedArray<Complex> spectrum(n + 1);
     auto* bins = reinterpret_cast<fftwf_complex*>(spectrum.data());
-    const unsigned effort = measure ? FFTW_MEASURE : FFTW_ESTIMATE;
+    // Buffered solvers allocate their buffers on every run, which the audio thread must not.
+    const unsigned effort = (measure ? FFTW_MEASURE : FFTW_ESTIMATE) | FFTW_NO_BUFFERING;
     const unsigned alignment = aligned ? 0u : FFTW_UNALIGNED;
     const int length = static_cast<int>(2 * n);
 
