@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -465,6 +466,89 @@ TEST(XYPad, AltHoldsTheHorizontalAndCtrlTheVerticalValueWhileDragging)
         afterRelease.push_back("end xz");
         EXPECT_EQ(p.recorder.take(), afterRelease) << c.name;
     }
+}
+
+// A modifier held at the press keeps its axis from the first event on: the source does not
+// jump to the pointer and only then move along the free axis.
+TEST(XYPad, ModifierHeldAtThePressKeepsItsAxisFromThePressOn)
+{
+    struct View {
+        int view;
+        int horizontal, vertical; // axis indices
+        std::string mask;
+    };
+    const View views[] = {{0, 0, 2, "xz"}, {1, 2, 1, "yz"}, {2, 0, 1, "xy"}};
+    struct Modifier {
+        const char* name;
+        juce::ModifierKeys mods;
+        bool keepsHorizontal, keepsVertical;
+    };
+    const Modifier modifiers[] = {{"alt", alt, true, false}, {"ctrl", ctrl, false, true}, {"alt+ctrl", altCtrl, true, true}};
+    const char* const axisNames[] = {"x", "y", "z"};
+    const std::array<float, 3> start{2.0f, 1.5f, 3.0f};
+
+    for (const auto& v : views)
+        for (const auto& m : modifiers) {
+            SCOPED_TRACE(std::string("view ") + std::to_string(v.view) + " " + m.name);
+            Pad p;
+            p.pad.setViewAndZoom(v.view, 2);
+            for (int axis = 0; axis < 3; ++axis)
+                p.pad.setAxisValue(axis, start[std::size_t(axis)], false);
+            p.recorder.take();
+
+            // The pointer lies 31 px and more away from the ring on both axes.
+            const auto expectAt = [&](float h, float vv, const Calls& calls) {
+                auto wanted = start;
+                if (!m.keepsHorizontal)
+                    wanted[std::size_t(v.horizontal)] = h;
+                if (!m.keepsVertical)
+                    wanted[std::size_t(v.vertical)] = vv;
+                p.expectValues(wanted[0], wanted[1], wanted[2]);
+                EXPECT_EQ(p.recorder.take(), calls);
+            };
+            Calls changes;
+            if (!m.keepsHorizontal)
+                changes.push_back(std::string("value ") + axisNames[v.horizontal]);
+            if (!m.keepsVertical)
+                changes.push_back(std::string("value ") + axisNames[v.vertical]);
+
+            p.press(5.0f, -4.0f, m.mods);
+            Calls pressCalls{"start " + v.mask};
+            pressCalls.insert(pressCalls.end(), changes.begin(), changes.end());
+            expectAt(5.0f, -4.0f, pressCalls);
+            EXPECT_FALSE(p.canvas.isGhostVisible());
+            p.drag(7.0f, -6.0f, m.mods);
+            expectAt(7.0f, -6.0f, changes);
+            Calls releaseCalls = changes;
+            releaseCalls.push_back("end " + v.mask);
+            p.release(7.0f, -6.0f, m.mods);
+            expectAt(7.0f, -6.0f, releaseCalls);
+        }
+}
+
+// The press is checked on the position it would store, as a drag is.
+TEST(XYPad, PressWithAModifierIsCheckedWithTheHeldAxis)
+{
+    // Without Alt a press at (6, 0) puts the source 6 m away; with Alt the horizontal value
+    // stays at 0 and the source would land on the listener.
+    Pad p;
+    p.pad.setAxisValue(2, 4.0f, false);
+    p.press(6.0f, 0.0f, alt);
+    EXPECT_EQ(p.recorder.take(), Calls{});
+    EXPECT_TRUE(p.canvas.isGhostVisible());
+    EXPECT_EQ(p.canvas.getGhostState(), XYCanvas::ghostOutOfRange);
+    EXPECT_NEAR(p.canvas.getGhostPosition().x, p.pixel(0.0f, 0.0f).x, 1e-3f);
+    EXPECT_NEAR(p.canvas.getGhostPosition().y, p.pixel(0.0f, 0.0f).y, 1e-3f);
+    p.drag(6.0f, 3.0f, alt);
+    p.release(6.0f, 3.0f, alt);
+    EXPECT_EQ(p.recorder.take(), Calls{}); // the refused press takes the drag with it
+    p.expectValues(0.0f, 0.0f, 4.0f);
+
+    Pad q;
+    q.pad.setAxisValue(2, 4.0f, false);
+    q.press(6.0f, 0.0f);
+    EXPECT_EQ(q.recorder.take(), (Calls{"start xz", "value x", "value z"}));
+    q.release(6.0f, 0.0f);
 }
 
 TEST(XYPad, HeldAxisCountsInTheDistanceCheck)
