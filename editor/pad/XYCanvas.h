@@ -55,8 +55,8 @@ public:
     float getWallPosition(Wall wall) const { return wallPosition[wall]; }
     void setWallsShown(bool shown);
 
-    void setLeftPosition(Position p) { left = p; }
-    void setRightPosition(Position p) { right = p; }
+    void setLeftPosition(Position p);
+    void setRightPosition(Position p);
     void setStereoInput(bool stereo);
 
     float getGuideLevel() const { return guideLevel; }
@@ -70,6 +70,9 @@ public:
 
 private:
     juce::Point<float> toPixel(const Position& p) const;
+    // A wall's line is drawn: walls shown, the wall far enough away and across this view.
+    bool drawsWall(Wall wall) const;
+    void setChannelPosition(Position& channel, Position p);
     void paintGuides(juce::Graphics& g) const;
     void paintStereoMarkers(juce::Graphics& g) const;
     void paintWalls(juce::Graphics& g) const;

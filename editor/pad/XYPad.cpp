@@ -165,8 +165,7 @@ void XYPad::setBackWall(float distance) { setWall(XYCanvas::backWall, distance);
 void XYPad::setWall(XYCanvas::Wall wall, float distance)
 {
     walls[wall] = distance;
-    updateWall(wall);
-    canvas.repaint();
+    updateWall(wall); // the canvas repaints when the line it draws moves
 }
 
 void XYPad::addListener(Listener* listener)

@@ -2,6 +2,7 @@
 #include "editor/pad/XyzToggleButtons.h"
 #include "support/MouseEvents.h"
 #include "support/Painting.h"
+#include "support/RepaintCounter.h"
 
 #include <BinaryData.h>
 
@@ -952,3 +953,77 @@ TEST(XYPad, WallLinesCrossTheCanvasInEachView)
 }
 
 } // namespace
+
+// The editor feeds the pad everything 30 times a second while any parameter is automated.
+// Only what changes the drawing repaints, and only the part that draws it: the canvas (with
+// the background under it), a label, or the background for a new view or zoom.
+TEST(XYPad, RepaintsOnlyWhatAChangeRedraws)
+{
+    using R = juce::Rectangle<int>;
+    using Areas = std::vector<R>;
+    const R canvas(0, 0, 258, 258), labelX(84, 264, 30, 12), labelY(128, 264, 30, 12);
+    const R topViewButton(0, 258, 26, 24), sideViewButton(24, 258, 25, 24);
+
+    // A stereo source with walls in the top view, fed as the editor does it.
+    struct Shown {
+        float x = 2.0f, y = 1.0f, z = 3.0f;
+        XYCanvas::Position left{1.0f, 1.0f, 3.0f}, right{3.0f, 1.0f, 3.0f};
+        bool stereo = true, walls = true;
+        float left_ = 4.0f, right_ = 5.0f, front = 6.0f, back = 7.0f, top = 3.0f, bottom = 2.0f;
+    };
+    const auto feed = [](XYPad& pad, const Shown& s) {
+        pad.setAxisValue(0, s.x, false);
+        pad.setAxisValue(1, s.y, false);
+        pad.setAxisValue(2, s.z, false);
+        pad.setStereo(s.stereo);
+        pad.setRightPoint(s.right.x, s.right.y, s.right.z);
+        pad.setLeftPoint(s.left.x, s.left.y, s.left.z);
+        pad.setFrontWall(s.front);
+        pad.setBackWall(s.back);
+        pad.setTopWall(s.top);
+        pad.setBottomWall(s.bottom);
+        pad.setLeftWall(s.left_);
+        pad.setRightWall(s.right_);
+        pad.setWallsVisible(s.walls);
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(Shown&)> before; // what is shown before the counting starts
+        std::function<void(Shown&)> change;
+        std::function<void(XYPad&)> call; // a call other than a feed, when given
+        Areas areas;
+    };
+    const auto none = [](Shown&) {};
+    const Case cases[] = {
+        {"the same values again", none, none, {}, {}},
+        {"x, shown across", none, [](Shown& s) { s.x = 2.5f; }, {}, {canvas, labelX}},
+        {"y, the hidden axis", none, [](Shown& s) { s.y = 2.0f; }, {}, {labelY}},
+        {"a channel across", none, [](Shown& s) { s.left.x = 0.5f; }, {}, {canvas}},
+        {"a channel along the hidden axis", none, [](Shown& s) { s.left.y = 4.0f; }, {}, {}},
+        {"a mono input", none, [](Shown& s) { s.stereo = false; }, {}, {canvas}},
+        {"a channel of a mono input", [](Shown& s) { s.stereo = false; }, [](Shown& s) { s.left.x = 0.5f; }, {}, {}},
+        {"a wall across the view", none, [](Shown& s) { s.left_ = 4.5f; }, {}, {canvas}},
+        {"a wall along the hidden axis", none, [](Shown& s) { s.top = 4.5f; }, {}, {}},
+        {"a wall out of the way", none, [](Shown& s) { s.front = 0.05f; }, {}, {canvas}},
+        {"walls hidden", none, [](Shown& s) { s.walls = false; }, {}, {canvas}},
+        {"a wall while the walls are hidden", [](Shown& s) { s.walls = false; }, [](Shown& s) { s.left_ = 4.5f; }, {}, {}},
+        {"the shown view and zoom", none, none, [](XYPad& pad) { pad.setViewAndZoom(0, 2); }, {}},
+        {"another view", none, none, [](XYPad& pad) { pad.setViewAndZoom(1, 2); }, {canvas, topViewButton, sideViewButton}},
+        {"another zoom", none, none, [](XYPad& pad) { pad.setViewAndZoom(0, 3); }, {canvas}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pad p;
+        p.pad.setVisible(true); // only a visible component asks for repaints
+        Shown shown;
+        c.before(shown);
+        feed(p.pad, shown);
+        auto& repaints = test::RepaintCounter::attachTo(p.pad);
+        if (c.call)
+            c.call(p.pad);
+        c.change(shown);
+        feed(p.pad, shown);
+        EXPECT_EQ(repaints.areas(), c.areas);
+    }
+}
