@@ -198,7 +198,7 @@ void XYCanvas::paintGuides(juce::Graphics& g) const
         g.setColour(ghostColour);
         g.drawLine(ghost.x, 0.0f, ghost.x, h, 1.0f);
         g.drawLine(0.0f, ghost.y, w, ghost.y, 1.0f);
-        g.setColour(ghostColour.withMultipliedAlpha(0.75f));
+        // At full strength: the red at three quarters could not be read on the dark grid.
         g.setFont(juce::Font());
         g.drawText(ghostCaption(ghostState), juce::Rectangle<int>(0, 0, 256, 16), juce::Justification::centred, true);
         return;

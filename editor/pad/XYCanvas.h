@@ -60,6 +60,8 @@ public:
     void setStereoInput(bool stereo);
 
     float getGuideLevel() const { return guideLevel; }
+    juce::Colour getMarkerColour() const { return markerColour; }
+    juce::Colour getGhostColour() const { return ghostColour; }
 
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;

@@ -2,6 +2,7 @@
 
 #include "editor/pad/XyzToggleButtons.h"
 #include "editor/widgets/TypedNumber.h"
+#include "editor/widgets/ValueText.h"
 
 #include <BinaryData.h>
 
@@ -31,11 +32,8 @@ void dressValueLabel(juce::Label& label)
     label.setFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), "Regular", 10.0f));
     label.setJustificationType(juce::Justification::centred);
     label.setEditable(true, true, false);
-    label.setColour(juce::Label::textColourId, valueColour);
-    label.setColour(juce::Label::textWhenEditingColourId, valueColour);
     label.setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
-    // The label hands its explicit colours to the editor it opens.
-    label.setColour(juce::TextEditor::highlightColourId, valueColour);
+    dressValueText(label, valueColour);
 }
 
 } // namespace
@@ -133,7 +131,7 @@ void XYPad::setCartesianEnabled(bool enabled)
 {
     cartesianEnabled = enabled;
     for (auto& label : labels)
-        label->setEnabled(enabled);
+        enableValueText(*label, enabled);
     if (!enabled) {
         // A drag under way when the coordinate system turns polar must still close its
         // gesture, or the host keeps the parameters in a gesture for ever.
