@@ -1,6 +1,7 @@
 #include "editor/widgets/SliderTextBox.h"
 
 #include "editor/widgets/TypedNumber.h"
+#include "editor/widgets/ValueText.h"
 
 #include <cmath>
 
@@ -18,14 +19,11 @@ SliderTextBox::SliderTextBox(juce::Slider& s, int d, Formatter f, juce::Colour c
     label.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label.setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
     label.setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
-    label.setColour(juce::Label::textColourId, colour);
-    label.setColour(juce::Label::textWhenEditingColourId, colour);
-    // The label hands its explicit colours to the editor it opens.
-    label.setColour(juce::TextEditor::highlightColourId, colour);
+    dressValueText(label, colour);
     // The editor takes every key: a key dropped as it is typed would turn the rest into
     // another number ("4,5" into 45). What the text means is decided once it is committed.
     label.onTextChange = [this] { textEdited(); };
-    label.setEnabled(slider.isEnabled());
+    enableValueText(label, slider.isEnabled());
     updateText();
     slider.addListener(this);
     slider.addComponentListener(this);
@@ -64,7 +62,7 @@ void SliderTextBox::textEdited()
 
 void SliderTextBox::sliderValueChanged(juce::Slider*) { updateText(); }
 
-void SliderTextBox::componentEnablementChanged(juce::Component&) { label.setEnabled(slider.isEnabled()); }
+void SliderTextBox::componentEnablementChanged(juce::Component&) { enableValueText(label, slider.isEnabled()); }
 
 void SliderTextBox::resized() { label.setBounds(getLocalBounds().withTrimmedTop(1)); }
 
