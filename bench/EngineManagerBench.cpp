@@ -5,9 +5,7 @@
 // responses take longest to read and transform. Reads the data files from
 // HALVOX_TEST_DATA_DIR or HALVOX_DATA_DIR, else from /opt/Orlem/HalvoxKORVO2.
 
-#include "data/Hrir.h"
-#include "data/HrirReader.h"
-#include "data/Wav.h"
+#include "BenchData.h"
 #include "engine/EngineFactory.h"
 #include "engine/EngineManager.h"
 #include "formats/OutputFormat.h"
@@ -31,21 +29,9 @@
 namespace {
 
 using namespace halvox::velk;
+using halvox::bench::dataFolder;
+using halvox::bench::hrirSet;
 using Clock = std::chrono::steady_clock;
-
-std::string dataFolder()
-{
-    for (const char* name : {"HALVOX_TEST_DATA_DIR", "HALVOX_DATA_DIR"})
-        if (const char* folder = std::getenv(name))
-            return folder;
-    return "/opt/Orlem/HalvoxKORVO2";
-}
-
-Hrir& hrirSet()
-{
-    static Hrir hrir(std::make_unique<HrirReader>(std::make_unique<file::WavFactory>(), upsampleByZeroInsertion));
-    return hrir;
-}
 
 // The real factory, telling when a rebuild on the worker begins and ends.
 class WatchedFactory : public halvox::IEngineFactory {
@@ -147,14 +133,8 @@ void registerRow(const char* name, VirtualAcoustics::Type a, VirtualAcoustics::T
 
 int main(int argc, char** argv)
 {
-    if (!std::filesystem::exists(dataFolder() + "/HVXdata121.dat")) {
-        std::fprintf(stderr,
-                     "EngineManagerBench: no data files in %s. Build them with ./setup.sh, or with\n"
-                     "  build/tools/hvxdata/hvxdata FOLDER\n"
-                     "and point HALVOX_DATA_DIR at that folder.\n",
-                     dataFolder().c_str());
+    if (!halvox::bench::haveDataFiles("EngineManagerBench"))
         return 1;
-    }
     registerRow("binaural/Cathedral-Church/48000", VirtualAcoustics::Cathedral, VirtualAcoustics::Church, 48000.0);
     registerRow("binaural/Cathedral-Church/192000", VirtualAcoustics::Cathedral, VirtualAcoustics::Church, 192000.0);
     benchmark::Initialize(&argc, argv);

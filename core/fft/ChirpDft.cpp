@@ -37,13 +37,7 @@ const ComplexPlanPair& plansFor(std::uint64_t l)
     ComplexPlanPair pair;
     pair.forward = fftwf_plan_dft_1d(length, x, y, FFTW_FORWARD, FFTW_ESTIMATE);
     pair.backward = fftwf_plan_dft_1d(length, x, y, FFTW_BACKWARD, FFTW_ESTIMATE);
-    if (pair.forward == nullptr || pair.backward == nullptr) {
-        if (pair.forward != nullptr)
-            fftwf_destroy_plan(pair.forward);
-        if (pair.backward != nullptr)
-            fftwf_destroy_plan(pair.backward);
-        throw std::runtime_error("FFT plan could not be created");
-    }
+    requireBothPlans(pair.forward, pair.backward);
     return cache->emplace(l, pair).first->second;
 }
 

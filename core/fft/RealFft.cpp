@@ -64,13 +64,7 @@ const PlanPair* planFor(std::uint64_t n, Planning planning, bool aligned)
     PlanPair pair;
     pair.forward = fftwf_plan_dft_r2c_1d(length, time.data(), bins, effort | alignment | FFTW_PRESERVE_INPUT);
     pair.backward = fftwf_plan_dft_c2r_1d(length, bins, time.data(), effort | alignment | FFTW_DESTROY_INPUT);
-    if (pair.forward == nullptr || pair.backward == nullptr) {
-        if (pair.forward != nullptr)
-            fftwf_destroy_plan(pair.forward);
-        if (pair.backward != nullptr)
-            fftwf_destroy_plan(pair.backward);
-        throw std::runtime_error("FFT plan could not be created");
-    }
+    requireBothPlans(pair.forward, pair.backward);
     return &cache.emplace(PlanKey{n, aligned, measure}, pair).first->second;
 }
 
@@ -85,6 +79,17 @@ std::mutex& fftwPlannerMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+void requireBothPlans(fftwf_plan forward, fftwf_plan backward)
+{
+    if (forward != nullptr && backward != nullptr)
+        return;
+    if (forward != nullptr)
+        fftwf_destroy_plan(forward);
+    if (backward != nullptr)
+        fftwf_destroy_plan(backward);
+    throw std::runtime_error("FFT plan could not be created");
 }
 
 RealFft::RealFft(std::uint64_t n, Planning planning) : n(n)
