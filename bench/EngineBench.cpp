@@ -8,10 +8,8 @@
 // Reads the data files from HALVOX_TEST_DATA_DIR or HALVOX_DATA_DIR, else from
 // /opt/Orlem/HalvoxKORVO2. A table of all cases follows the run.
 
+#include "BenchData.h"
 #include "convolution/ConvolutionFactory.h"
-#include "data/Hrir.h"
-#include "data/HrirReader.h"
-#include "data/Wav.h"
 #include "engine/EngineFactory.h"
 #include "formats/OutputFormat.h"
 #include "parameters/ParameterSet.h"
@@ -38,14 +36,8 @@
 namespace {
 
 using namespace halvox::velk;
-
-std::string dataFolder()
-{
-    for (const char* name : {"HALVOX_TEST_DATA_DIR", "HALVOX_DATA_DIR"})
-        if (const char* folder = std::getenv(name))
-            return folder;
-    return "/opt/Orlem/HalvoxKORVO2";
-}
+using halvox::bench::dataFolder;
+using halvox::bench::hrirSet;
 
 double threadSeconds()
 {
@@ -105,12 +97,6 @@ std::map<std::string, Results>& results()
     return r;
 }
 
-Hrir& hrirSet()
-{
-    static Hrir hrir(std::make_unique<HrirReader>(std::make_unique<file::WavFactory>(), upsampleByZeroInsertion));
-    return hrir;
-}
-
 constexpr double secondsOfAudio = 5.0;
 constexpr int newEngines = 3;
 // Other work on the machine stretches single blocks now and then: every figure is the best of
@@ -126,7 +112,7 @@ Result render(const Case& c)
     parameters.setReflectionsEnabled(c.reflections, false);
     const boost::any clarity = ExtraParameterSet(ClarityValue(0.0f));
     halvox::EngineFactory factory(100, std::make_unique<SpatialProcessorFactory>(),
-                                  std::make_unique<ReverbFilterFactory>(), hrirSet(), folder, parameters, clarity);
+                                  std::make_unique<ReverbFilterFactory>(), hrirSet(), parameters, clarity);
 
     std::uint64_t blockSize = 1;
     while (blockSize <= c.hostBlock)
@@ -144,7 +130,7 @@ Result render(const Case& c)
         parameters.setRoomSize(100.0f, false);
         const double t0 = wallSeconds();
         for (auto& engine : engines)
-            factory.create(engine, blockSize, c.rate, 1);
+            factory.create(engine, blockSize, c.rate, 1, folder);
         result.buildMs = std::max(result.buildMs, 1000.0 * (wallSeconds() - t0) / c.instances);
 
         const auto calls = static_cast<std::uint64_t>(secondsOfAudio * c.rate / static_cast<double>(c.hostBlock));
@@ -307,14 +293,8 @@ void printTable()
 
 int main(int argc, char** argv)
 {
-    if (!std::filesystem::exists(dataFolder() + "/HVXdata121.dat")) {
-        std::fprintf(stderr,
-                     "EngineBench: no data files in %s. Build them with ./setup.sh, or with\n"
-                     "  build/tools/hvxdata/hvxdata FOLDER\n"
-                     "and point HALVOX_DATA_DIR at that folder.\n",
-                     dataFolder().c_str());
+    if (!halvox::bench::haveDataFiles("EngineBench"))
         return 1;
-    }
     for (const auto& c : cases())
         benchmark::RegisterBenchmark(c.name().c_str(), run, c)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

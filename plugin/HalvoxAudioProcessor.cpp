@@ -37,9 +37,12 @@ std::unique_ptr<velk::IParameterSet> makeParameterSet(int edition, halvoxIPC::IH
 // silent and reports its engine as not ready.
 class NoEngineFactory : public IEngineFactory {
 public:
-    void create(std::unique_ptr<velk::IEngine>&, std::uint64_t, double, std::uint64_t) override { fail(); }
+    void create(std::unique_ptr<velk::IEngine>&, std::uint64_t, double, std::uint64_t, const std::string&) override
+    {
+        fail();
+    }
     void createCrossfaded(std::unique_ptr<velk::IEngine>&, std::shared_ptr<velk::IEngine>, std::uint64_t, double,
-                          std::uint64_t) override
+                          std::uint64_t, const std::string&) override
     {
         fail();
     }
@@ -117,8 +120,8 @@ HalvoxAudioProcessor::HalvoxAudioProcessor(const std::string& n, const std::vect
     std::unique_ptr<IEngineFactory> engineFactory;
     if (parts.spatialProcessorFactory && parts.reverbFilterFactory)
         engineFactory = std::make_unique<EngineFactory>(100, std::move(parts.spatialProcessorFactory),
-                                                        std::move(parts.reverbFilterFactory), hrir, dataFolder,
-                                                        *parameterSet, clarityHolder);
+                                                        std::move(parts.reverbFilterFactory), hrir, *parameterSet,
+                                                        clarityHolder);
     else
         engineFactory = std::make_unique<NoEngineFactory>();
     engineManager = std::make_unique<velk::EngineManager>(std::move(engineFactory), *parameterSet);
@@ -151,7 +154,7 @@ HalvoxAudioProcessor::~HalvoxAudioProcessor()
 {
     stopTimer();
     // The manager's worker may be building an engine from the parameter set, the clarity
-    // holder, the data folder and the HRIR set: it goes before all of them.
+    // holder and the HRIR set: it goes before all of them.
     engineManager.reset();
 }
 
@@ -166,8 +169,9 @@ void HalvoxAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
         // need more than 2 B whatever block the host announces.
         bypassCrossfader.prepare(sampleRate, std::min(samplesPerBlock, blockSize), inputs,
                                  getTotalNumOutputChannels(), blockSize);
-        dataFolder = getDataDirectory();
-        engineManager->prepare(std::uint64_t(blockSize), sampleRate, std::uint64_t(std::max(0, inputs)));
+        // The manager keeps its own copy for the builds it runs later on its worker.
+        engineManager->prepare(std::uint64_t(blockSize), sampleRate, std::uint64_t(std::max(0, inputs)),
+                               getDataDirectory());
         lastGoodPrepare = config;
         engineReady.set(true);
     } catch (...) {

@@ -186,7 +186,6 @@ private:
     std::unique_ptr<juce::XmlElement> loadedState;
     CoordinateSynchronizer coordinateSynchronizer;
     ParameterDispatch parameterDispatch;
-    std::string dataFolder;
     velk::IHrir& hrir;
     BoolValue engineReady;
     Factory guiFactory;

@@ -286,6 +286,51 @@ std::string_view afterSign(std::string_view text, bool& negative)
 
 } // namespace
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The power of ten of a number's first significant digit, from its text as std::from_chars
+// matched it (digits, an optional point, an optional exponent): tells a number too large
+// for a double from one too small. Saturates far beyond either limit.
+long long decimalMagnitude(std::string_view number)
+{
+    constexpr long long limit = 1'000'000'000'000LL;
+    long long digitsBeforePoint = 0, zerosAfterPoint = 0;
+    bool significant = false, point = false;
+    std::size_t i = 0;
+    for (; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            point = true;
+        } else if (isDigit(c)) {
+            if (c != '0')
+                significant = true;
+            if (!point && significant)
+                digitsBeforePoint = std::min(digitsBeforePoint + 1, limit);
+            else if (point && !significant)
+                zerosAfterPoint = std::min(zerosAfterPoint + 1, limit);
+        } else {
+            break;
+        }
+    }
+    long long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negativeExponent = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+            ++i;
+        for (; i < number.size() && isDigit(number[i]); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), limit);
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    const long long lead = digitsBeforePoint > 0 ? digitsBeforePoint - 1 : -zerosAfterPoint - 1;
+    return lead + exponent;
+}
+
+} // namespace
+
 double readStateNumber(std::string_view text)
 {
     bool negative = false;
@@ -294,7 +339,16 @@ double readStateNumber(std::string_view text)
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument)
         return 0.0;
-    if (result.ec == std::errc::result_out_of_range)
+    if (result.ec == std::errc::result_out_of_range) {
+        // std::from_chars says so for the tiny numbers too: those read as zero.
+        const std::string_view matched(digits.data(), std::size_t(result.ptr - digits.data()));
+        if (decimalMagnitude(matched) < 0)
+            return negative ? -0.0 : 0.0;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    // "inf" and "infinity" (any case, also with text after them) as std::from_chars takes
+    // them: beyond every finite double, like "1e400".
+    if (!std::isfinite(value))
         return std::numeric_limits<double>::quiet_NaN();
     return negative ? -value : value;
 }

@@ -48,7 +48,8 @@ bool isValidUtf8(std::string_view text);
 // Numbers of a state, read the same way for every input and independently of the locale.
 // A number at the start of the text after white space and an optional sign, as JUCE reads
 // it ("0.5abc" is 0.5); 0 where the text starts with no number; NaN where the number is
-// beyond a double's range (the caller then takes its default).
+// beyond a double's range, "inf" and "nan" spelled out included (the caller then takes its
+// default); 0 where it is too small for a double ("1e-400"). Never infinite.
 double readStateNumber(std::string_view text);
 // The same for whole numbers; digits after a decimal point are dropped, beyond the range of
 // long long the value saturates.

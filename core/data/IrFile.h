@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halvox::velk {
 
@@ -57,6 +58,9 @@ public:
 
     std::unique_ptr<IIrFile>& create(std::unique_ptr<IIrFile>& out, double sampleRate, const std::string& baseName,
                                      const std::string& folder) const override;
+
+    // The rates create serves, ascending: the plug-in runs at these and no others.
+    static std::vector<double> supportedSampleRates();
 
     static constexpr std::uint64_t numHrirs = 2522;
 

@@ -13,15 +13,14 @@ using namespace velk;
 
 EngineFactory::EngineFactory(std::int64_t fadeLengthMs, std::unique_ptr<ISpatialProcessorFactory> processorFactory,
                              std::unique_ptr<IReverbFilterFactory> reverbFilterFactory, IHrir& hrir,
-                             const std::string& dataFolder, const IParameterSet& parameters,
-                             const boost::any& clarity)
+                             const IParameterSet& parameters, const boost::any& clarity)
     : processorFactory(std::move(processorFactory)), reverbFilterFactory(std::move(reverbFilterFactory)), hrir(hrir),
-      dataFolder(dataFolder), fadeLengthMs(fadeLengthMs), parameters(parameters), clarity(clarity)
+      fadeLengthMs(fadeLengthMs), parameters(parameters), clarity(clarity)
 {
 }
 
 void EngineFactory::create(std::unique_ptr<IEngine>& out, std::uint64_t blockSize, double sampleRate,
-                           std::uint64_t inputChannels)
+                           std::uint64_t inputChannels, const std::string& dataFolder)
 {
     // The engine reads the immutable set of its own rate, never the shared one, so a load
     // at another rate by another instance cannot change what it reads.
@@ -34,10 +33,11 @@ void EngineFactory::create(std::unique_ptr<IEngine>& out, std::uint64_t blockSiz
 }
 
 void EngineFactory::createCrossfaded(std::unique_ptr<IEngine>& out, std::shared_ptr<IEngine> running,
-                                     std::uint64_t blockSize, double sampleRate, std::uint64_t inputChannels)
+                                     std::uint64_t blockSize, double sampleRate, std::uint64_t inputChannels,
+                                     const std::string& dataFolder)
 {
     std::unique_ptr<IEngine> fresh;
-    create(fresh, blockSize, sampleRate, inputChannels);
+    create(fresh, blockSize, sampleRate, inputChannels, dataFolder);
     out = std::make_unique<XFadedEngine>(std::move(running), std::move(fresh), blockSize, sampleRate,
                                          crossfadeLengthMs, std::make_unique<tamb::Sleep>(), [] {}, FadeFactory{});
 }

@@ -61,44 +61,71 @@ EngineManager::~EngineManager()
     factory.reset();
 }
 
-void EngineManager::prepare(std::uint64_t b, double rate, std::uint64_t inputs)
+void EngineManager::prepare(std::uint64_t b, double rate, std::uint64_t inputs, std::string dataFolder)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    const bool sameShape = b == blockSize && rate == sampleRate && inputs == inputChannels;
-    blockSize = b;
-    sampleRate = rate;
-    inputChannels = inputs;
-    pollIntervalMicros.store(halfBlockMicros(b, rate));
-    // The engine below is built from the values the set holds now, so a change raised
-    // earlier (say, before the first prepare) needs no rebuild of its own.
-    reloadRequested.store(false);
-    // Ends the wait the worker is in, which may have been timed by another interval.
-    ++prepares;
-    wakeWorker.notify_all();
+    Shape wanted{b, rate, inputs, std::move(dataFolder)};
+    bool wasRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pollIntervalMicros.store(halfBlockMicros(b, rate));
+        // The engine below is built from the values the set holds from now on, so a change
+        // raised earlier (say, before the first prepare) needs no rebuild of its own.
+        wasRequested = reloadRequested.exchange(false);
+        // Ends the wait the worker is in, which may have been timed by another interval.
+        ++prepares;
+        wakeWorker.notify_all();
+    }
 
+    // Built without the mutex: a rebuild on the worker goes on meanwhile and is thrown away
+    // when this engine is published.
     std::unique_ptr<IEngine> engine;
     try {
-        factory->create(engine, b, rate, inputs);
+        factory->create(engine, wanted.blockSize, wanted.sampleRate, wanted.inputChannels, wanted.dataFolder);
     } catch (...) {
-        // An engine built for another block size, rate or input count would play wrong:
-        // keep it only when nothing of that changed.
-        if (!sameShape) {
-            prepared.store(false);
-            current.store(nullptr);
+        std::shared_ptr<IEngine> dropped;
+        std::vector<std::shared_ptr<IEngine>> unheard;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const bool sameShape = wanted.blockSize == shape.blockSize && wanted.sampleRate == shape.sampleRate &&
+                                   wanted.inputChannels == shape.inputChannels;
+            // An engine built for another block size, rate or input count would play wrong:
+            // keep it only when nothing of that changed, and then with the change it still owes.
+            if (!sameShape) {
+                prepared.store(false);
+                dropped = current.exchange(nullptr);
+                unheard.swap(retired);
+                shape = std::move(wanted);
+                blockSize.store(shape.blockSize);
+            } else if (wasRequested) {
+                reloadRequested.store(true);
+            }
         }
         throw;
     }
-    current.store(std::shared_ptr<IEngine>(std::move(engine)));
-    retired.clear();
-    prepared.store(true);
+
+    std::shared_ptr<IEngine> previous;
+    std::vector<std::shared_ptr<IEngine>> unheard;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        shape = std::move(wanted);
+        blockSize.store(shape.blockSize);
+        previous = current.exchange(std::shared_ptr<IEngine>(std::move(engine)));
+        unheard.swap(retired);
+        prepared.store(true);
+    }
+    // The engines replaced go here, on the preparing thread, outside the mutex.
 }
 
 void EngineManager::release()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    prepared.store(false);
-    current.store(nullptr);
-    retired.clear();
+    std::shared_ptr<IEngine> previous;
+    std::vector<std::shared_ptr<IEngine>> unheard;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        prepared.store(false);
+        previous = current.exchange(nullptr);
+        unheard.swap(retired);
+    }
 }
 
 void EngineManager::process(const MultichannelBuffer& input, MultichannelBuffer& output)
@@ -114,6 +141,7 @@ void EngineManager::process(const MultichannelBuffer& input, MultichannelBuffer&
     }
 
     const auto frames = input.getNumFrames();
+    const std::uint64_t blockSize = this->blockSize.load();
     if (frames <= blockSize) {
         engine->process(input, output);
         return;
@@ -145,16 +173,21 @@ void EngineManager::work()
             wakeWorker.wait(lock, [this] { return !running.load() || pollIntervalMicros.load() > 0; });
             continue;
         }
-        dropRetired();
+        if (!retired.empty()) {
+            auto gone = takeUnheardRetired();
+            lock.unlock();
+            gone.clear(); // destroyed here, outside the mutex
+            lock.lock();
+        }
         if (reloadRequested.exchange(false) && prepared.load())
-            rebuild();
+            rebuild(lock);
         const auto seen = prepares;
         wakeWorker.wait_for(lock, std::chrono::microseconds(interval),
                             [this, seen] { return !running.load() || prepares != seen; });
     }
 }
 
-void EngineManager::rebuild()
+void EngineManager::rebuild(std::unique_lock<std::mutex>& lock)
 {
     // At most the playing pair and one engine waiting to be heard exist at any time: a new
     // engine replaces a blend that has not played a block yet (hosts that stop calling
@@ -173,27 +206,55 @@ void EngineManager::rebuild()
             return;
         }
     }
+    // The shape of the engine it takes over from, copied: a prepare may replace it meanwhile.
+    const Shape built = shape;
+
     std::unique_ptr<IEngine> crossfaded;
+    bool failed = false;
+    lock.unlock();
     try {
-        factory->createCrossfaded(crossfaded, std::move(from), blockSize, sampleRate, inputChannels);
+        factory->createCrossfaded(crossfaded, std::move(from), built.blockSize, built.sampleRate, built.inputChannels,
+                                  built.dataFolder);
     } catch (...) {
-        // The running engine stays; the worker keeps serving later changes.
+        failed = true; // the running engine stays; the worker keeps serving later changes
+    }
+    lock.lock();
+
+    if (current.load() != playing) {
+        // A prepare or release replaced the engine this one would take over from. The change
+        // is owed to the engine that replaced it, if that was built before the change.
+        if (prepared.load())
+            reloadRequested.store(true);
+        lock.unlock();
+        crossfaded.reset(); // destroyed here, outside the mutex, with what it took over
+        playing.reset();
+        lock.lock();
+        return;
+    }
+    if (failed) {
         if (replacesBlend)
             blend->restore();
         return;
     }
     current.store(std::shared_ptr<IEngine>(std::move(crossfaded)));
-    if (replacesBlend) {
+    if (replacesBlend)
         retired.push_back(std::move(playing));
-        dropRetired();
-    }
 }
 
-void EngineManager::dropRetired()
+std::vector<std::shared_ptr<IEngine>> EngineManager::takeUnheardRetired()
 {
     // An engine taken out of service may still be in the audio thread's hands for one block;
-    // it is destroyed here once no one else holds it, never on the audio thread.
-    std::erase_if(retired, [](const std::shared_ptr<IEngine>& e) { return e.use_count() == 1; });
+    // it is destroyed by the worker once no one else holds it, never on the audio thread.
+    std::vector<std::shared_ptr<IEngine>> gone;
+    for (auto it = retired.begin(); it != retired.end();) {
+        if (it->use_count() == 1) {
+            gone.push_back(std::move(*it));
+            it = retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return gone;
 }
 
 } // namespace halvox::velk

@@ -65,7 +65,9 @@ const FourStepPlans& plansFor(std::uint64_t n)
     AlignedArray<float> time(2 * n);
     AlignedArray<Complex> work(s.rows * s.columns);
     auto* bins = reinterpret_cast<fftwf_complex*>(work.data());
-    const unsigned effort = FFTW_MEASURE;
+    // Measured plans may pick buffered solvers, which allocate on every run; the steps run on
+    // the audio thread.
+    const unsigned effort = FFTW_MEASURE | FFTW_NO_BUFFERING;
 
     FourStepPlans plans;
     plans.columnsForward = checked(fftwf_plan_many_dft_r2c(1, &rowLength, static_cast<int>(s.columnsPerStep),

@@ -56,20 +56,15 @@ const PlanPair* planFor(std::uint64_t n, Planning planning, bool aligned)
     AlignedArray<float> time(2 * n);
     AlignedArray<Complex> spectrum(n + 1);
     auto* bins = reinterpret_cast<fftwf_complex*>(spectrum.data());
-    const unsigned effort = measure ? FFTW_MEASURE : FFTW_ESTIMATE;
+    // Buffered solvers allocate their buffers on every run, which the audio thread must not.
+    const unsigned effort = (measure ? FFTW_MEASURE : FFTW_ESTIMATE) | FFTW_NO_BUFFERING;
     const unsigned alignment = aligned ? 0u : FFTW_UNALIGNED;
     const int length = static_cast<int>(2 * n);
 
     PlanPair pair;
     pair.forward = fftwf_plan_dft_r2c_1d(length, time.data(), bins, effort | alignment | FFTW_PRESERVE_INPUT);
     pair.backward = fftwf_plan_dft_c2r_1d(length, bins, time.data(), effort | alignment | FFTW_DESTROY_INPUT);
-    if (pair.forward == nullptr || pair.backward == nullptr) {
-        if (pair.forward != nullptr)
-            fftwf_destroy_plan(pair.forward);
-        if (pair.backward != nullptr)
-            fftwf_destroy_plan(pair.backward);
-        throw std::runtime_error("FFT plan could not be created");
-    }
+    requireBothPlans(pair.forward, pair.backward);
     return &cache.emplace(PlanKey{n, aligned, measure}, pair).first->second;
 }
 
@@ -86,18 +81,45 @@ std::mutex& fftwPlannerMutex()
     return mutex;
 }
 
+void requireBothPlans(fftwf_plan forward, fftwf_plan backward)
+{
+    if (forward != nullptr && backward != nullptr)
+        return;
+    if (forward != nullptr)
+        fftwf_destroy_plan(forward);
+    if (backward != nullptr)
+        fftwf_destroy_plan(backward);
+    throw std::runtime_error("FFT plan could not be created");
+}
+
 RealFft::RealFft(std::uint64_t n, Planning planning) : n(n)
 {
     if (n == 0 || n > static_cast<std::uint64_t>(INT_MAX / 2))
         throw std::invalid_argument("FFT length out of range");
+    scratch = AlignedArray<Complex>(n + 1);
+    if ((n & (n - 1)) != 0) {
+        // FFTW's solvers for large prime factors (the clarity's 2 x 139) allocate buffers every
+        // time they run.
+        chirp = std::make_unique<ChirpDft>(2 * n);
+        return;
+    }
     aligned = planFor(n, planning, true);
     // The fallback for unaligned arrays only serves small or rare transforms.
     unaligned = planFor(n, Planning::Estimate, false);
-    scratch = AlignedArray<Complex>(n + 1);
 }
 
 void RealFft::forward(const float* time, Complex* spectrum) const
 {
+    if (chirp) {
+        Complex* in = chirp->input();
+        for (std::uint64_t t = 0; t < 2 * n; ++t)
+            in[t] = Complex(time[t], 0.0f);
+        chirp->run(spectrum, n + 1);
+        // The end bins of a real signal are real.
+        spectrum[0].imag(0.0f);
+        spectrum[n].imag(0.0f);
+        return;
+    }
     const PlanPair* plans = onSimdAlignment(time) && onSimdAlignment(spectrum) ? aligned : unaligned;
     fftwf_execute_dft_r2c(plans->forward, const_cast<float*>(time), reinterpret_cast<fftwf_complex*>(spectrum));
 }
@@ -111,6 +133,20 @@ void RealFft::backward(const Complex* spectrum, float* time)
 
 void RealFft::backwardDestroyingInput(Complex* spectrum, float* time) const
 {
+    if (chirp) {
+        // The unscaled inverse of a real signal's bins is the real part of the forward
+        // transform of their conjugates, the whole conjugate-symmetric spectrum of 2N bins. As
+        // in FFTW, the imaginary parts of the end bins are not read.
+        Complex* in = chirp->input();
+        in[0] = Complex(spectrum[0].real(), 0.0f);
+        in[n] = Complex(spectrum[n].real(), 0.0f);
+        for (std::uint64_t k = 1; k < n; ++k) {
+            in[k] = std::conj(spectrum[k]);
+            in[2 * n - k] = spectrum[k];
+        }
+        chirp->runRealParts(time, 2 * n);
+        return;
+    }
     const PlanPair* plans = onSimdAlignment(spectrum) && onSimdAlignment(time) ? aligned : unaligned;
     fftwf_execute_dft_c2r(plans->backward, reinterpret_cast<fftwf_complex*>(spectrum), time);
 }

@@ -2,8 +2,10 @@
 
 #include "buffers/ComplexBufferArray.h"
 #include "fft/AlignedArray.h"
+#include "fft/ChirpDft.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace halvox::velk::fft {
 
@@ -15,7 +17,9 @@ struct PlanPair;
 
 // Real single-precision transform of length 2N, out of place, without scaling:
 // forward takes 2N samples to N + 1 interleaved complex bins (bin 0 and bin N are real),
-// backward takes the N + 1 bins back to 2N samples multiplied by 2N. Any N >= 1 works.
+// backward takes the N + 1 bins back to 2N samples multiplied by 2N. Any N >= 1 works: N a
+// power of two runs on FFTW's real plans, any other N on a ChirpDft (FFTW's plans for such
+// lengths may allocate while they run).
 //
 // Construction plans (or reuses a cached plan) under one process-wide lock, so it must not run
 // on the audio thread; forward and backward never allocate or lock. Input and output may have
@@ -44,9 +48,10 @@ public:
 
 private:
     std::uint64_t n;
-    const PlanPair* aligned;   // for arrays on FFTW's SIMD alignment (fast codelets)
-    const PlanPair* unaligned; // for anything else
+    const PlanPair* aligned = nullptr;   // for arrays on FFTW's SIMD alignment (fast codelets)
+    const PlanPair* unaligned = nullptr; // for anything else
     AlignedArray<Complex> scratch;
+    std::unique_ptr<ChirpDft> chirp; // instead of the plans where 2N is no power of two
 };
 
 } // namespace halvox::velk::fft

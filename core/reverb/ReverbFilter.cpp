@@ -25,10 +25,11 @@ std::size_t columnOf(std::uint64_t j, std::uint64_t n)
 ReverbFilter::ReverbFilter(double rate, std::uint64_t blockSize, std::unique_ptr<IReverbImpulseResponse> ir,
                            const std::string& folder, VirtualAcoustics::Type roomType,
                            const IFixedRampProcessorFactory& ramps)
-    : response(std::move(ir)), sampleRate(rate), dataFolder(folder)
+    : response(std::move(ir)), sampleRate(rate)
 {
+    // The folder is read here only: an engine keeps nothing that another thread may rewrite.
     std::unique_ptr<IIrFile> file;
-    IrFileFactory{}.create(file, sampleRate, "/HVXdata51", dataFolder);
+    IrFileFactory{}.create(file, sampleRate, "/HVXdata51", folder);
     response->load(sampleRate, file->getFileSampleRate(), roomType, file->getPath());
     frames = response->getNumFrames();
     partitions = static_cast<std::uint64_t>(

@@ -36,7 +36,6 @@ public:
 private:
     std::unique_ptr<IReverbImpulseResponse> response;
     double sampleRate;
-    const std::string& dataFolder;
     std::uint64_t partitions = 0;
     std::uint64_t paddedLength = 0;
     std::int32_t upsamplingFactor = 1;

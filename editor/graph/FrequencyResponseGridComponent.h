@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/graph/FrequencyAxis.h"
+#include "editor/widgets/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,12 +18,14 @@ public:
     void paint(juce::Graphics& g) override;
 
     static constexpr std::array<int, 4> gridFrequencies{1000, 2000, 5000, 10000};
+    juce::Colour getLabelColour() const { return labelColour; }
 
 private:
     const FrequencyAxis& axis;
     const juce::Colour lineColour{37, 39, 42};
     const juce::Colour centreLineColour{16, 139, 135};
-    const juce::Colour labelColour{17, 85, 85};
+    // The panel's caption grey: the axis names must read on the dark panel.
+    const juce::Colour labelColour = palette::caption();
 };
 
 } // namespace halvox

@@ -13,8 +13,8 @@ DeferredUpdate::~DeferredUpdate() { stopTimer(); }
 
 void DeferredUpdate::notify()
 {
-    // existsAndIsCurrentThread creates nothing and takes no lock, on any thread.
-    if (juce::MessageManager::existsAndIsCurrentThread()) {
+    // Not JUCE's message-thread check: that one locks a mutex.
+    if (messageThread.isCurrentThread()) {
         pending.store(false);
         update();
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/kit/MessageThreadId.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -11,7 +13,8 @@ namespace halvox {
 // (the preparing host thread, the audio thread): on the message thread at once; elsewhere
 // the notification only raises an atomic flag, with no lock and no allocation there, and a
 // message-thread timer runs the update at its next tick. Several notifications before a
-// tick give one update. Build and destroy it on the message thread.
+// tick give one update. Build and destroy it on the message thread: the thread it is built
+// on is the one whose notifications run at once.
 class DeferredUpdate : private juce::Timer {
 public:
     DeferredUpdate(std::function<void()> update, int intervalMs);
@@ -28,6 +31,7 @@ private:
     void timerCallback() override { applyPending(); }
 
     std::function<void()> update;
+    const MessageThreadId messageThread;
     std::atomic<bool> pending{false};
 };
 

@@ -33,11 +33,11 @@ OutputFormatPresenter::~OutputFormatPresenter()
 
 namespace {
 
-// At once on the message thread, else there later. existsAndIsCurrentThread creates no
-// message manager and takes no lock.
-void runOnMessageThread(AsyncUpdater& updater)
+// At once on the message thread, else there later. The thread is told without JUCE's own
+// check, which locks a mutex.
+void runOnMessageThread(AsyncUpdater& updater, const MessageThreadId& messageThread)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread()) {
+    if (messageThread.isCurrentThread()) {
         updater.cancelPendingUpdate();
         updater.handleAsyncUpdate();
     } else {
@@ -47,8 +47,8 @@ void runOnMessageThread(AsyncUpdater& updater)
 
 } // namespace
 
-void OutputFormatPresenter::channelsChanged() { runOnMessageThread(channelsUpdater); }
-void OutputFormatPresenter::outputFormatChanged() { runOnMessageThread(formatUpdater); }
+void OutputFormatPresenter::channelsChanged() { runOnMessageThread(channelsUpdater, messageThread); }
+void OutputFormatPresenter::outputFormatChanged() { runOnMessageThread(formatUpdater, messageThread); }
 
 void OutputFormatPresenter::comboBoxChanged(juce::ComboBox* box)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/kit/MessageThreadId.h"
 #include "editor/menus/AsyncUpdater.h"
 #include "editor/panel/ISliderPresenter.h"
 #include "plugin/HalvoxAudioProcessorBase.h"
@@ -40,6 +41,7 @@ private:
     velk::IParameterSet* parameters;
     AsyncUpdater formatUpdater;
     AsyncUpdater channelsUpdater;
+    const MessageThreadId messageThread; // the window makes the presenter on the message thread
 };
 
 } // namespace halvox::korvo

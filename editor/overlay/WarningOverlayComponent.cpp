@@ -4,7 +4,7 @@
 #include "editor/kit/Widgets.h"
 #include "editor/widgets/Fonts.h"
 
-// HALVOX_SUPPORT_WEBSITE and HALVOX_SUPPORT_EMAIL are settings of the build.
+// HALVOX_SUPPORT_WEBSITE and HALVOX_SUPPORT_EMAIL are settings of the build, empty by default.
 
 namespace halvox {
 
@@ -38,18 +38,33 @@ const juce::String& WarningOverlayComponent::getTitle()
     return title;
 }
 
-const juce::String& WarningOverlayComponent::getMessage()
+juce::String WarningOverlayComponent::composeMessage(const juce::String& website, const juce::String& email)
 {
-    static const juce::String message = juce::String::fromUTF8(
+    juce::String message = juce::String::fromUTF8(
         "An error has occurred. The output of this plugin was muted as a result. One of two things could have "
         "caused this:\n\n"
-        "1. A sample rate other than the supported 44100, 48000, 88200, 96000, 176400 or 192000 Hz. was used in "
-        "the context of this plugin. Please consider using one of the supported sample rates to solve this "
+        "1. A sample rate other than the supported 24000, 44100, 48000, 88200, 96000, 176400 or 192000 Hz was used "
+        "in the context of this plugin. Please consider using one of the supported sample rates to solve this "
         "problem.\n\n"
         "2. The plugin is missing some crucial files. Likely, a corrupt installation is the reason for this. "
-        "Please reinstall the plugin with the official installer to solve this problem.\n\n"
-        "If this tip did not help or you have further questions, you can find more information on our website at "
-        HALVOX_SUPPORT_WEBSITE " or reach our support team by e-mail at " HALVOX_SUPPORT_EMAIL ".");
+        "Please reinstall the plugin with the official installer to solve this problem.");
+    // Only an address the build was given: none made up that no user could reach.
+    if (website.isEmpty() && email.isEmpty())
+        return message;
+    message << "\n\nIf this tip did not help or you have further questions, you can ";
+    if (website.isNotEmpty())
+        message << "find more information on our website at " << website;
+    if (website.isNotEmpty() && email.isNotEmpty())
+        message << " or ";
+    if (email.isNotEmpty())
+        message << "reach our support team by e-mail at " << email;
+    return message << ".";
+}
+
+const juce::String& WarningOverlayComponent::getMessage()
+{
+    static const juce::String message = composeMessage(juce::String::fromUTF8(HALVOX_SUPPORT_WEBSITE),
+                                                       juce::String::fromUTF8(HALVOX_SUPPORT_EMAIL));
     return message;
 }
 

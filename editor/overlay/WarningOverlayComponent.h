@@ -20,8 +20,11 @@ public:
     void paint(juce::Graphics& g) override;
 
     static const juce::String& getTitle();
-    // Four paragraphs; the last names the support web site and e-mail address of the build.
+    // The message of this build: composeMessage with its support web site and e-mail address.
     static const juce::String& getMessage();
+    // Three paragraphs on the causes, and a fourth that names the web site and the e-mail
+    // address given, left out when both are empty.
+    static juce::String composeMessage(const juce::String& website, const juce::String& email);
 
 private:
     std::vector<std::unique_ptr<IPresenter>> presenters;

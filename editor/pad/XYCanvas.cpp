@@ -26,15 +26,25 @@ XYCanvas::XYCanvas(float minimum, float maximum, Position start)
 {
 }
 
+// The editor feeds the canvas 30 times a second while anything is automated, mostly with
+// what it shows already: every setter repaints only when what the canvas draws changes.
+
 void XYCanvas::setRange(float minimum, float maximum)
 {
+    if (minimum == rangeMinimum && maximum == rangeMaximum)
+        return;
     rangeMinimum = minimum;
     rangeMaximum = maximum;
     rangeWidth = maximum - minimum;
+    // The marker and the walls come in pixels from the pad; the channel markers move here.
+    if (stereoInput)
+        repaint();
 }
 
 void XYCanvas::setView(int newView, int horizontal, int vertical)
 {
+    if (newView == view && horizontal == horizontalAxis && vertical == verticalAxis)
+        return;
     view = newView;
     horizontalAxis = horizontal;
     verticalAxis = vertical;
@@ -43,18 +53,28 @@ void XYCanvas::setView(int newView, int horizontal, int vertical)
 
 void XYCanvas::setView(int newView)
 {
+    if (newView == view)
+        return;
     view = newView;
     repaint();
 }
 
-void XYCanvas::setMarkerDiameter(float diameter) { markerDiameter = diameter; }
+void XYCanvas::setMarkerDiameter(float diameter)
+{
+    if (diameter == markerDiameter)
+        return;
+    markerDiameter = diameter;
+    repaint();
+}
 
 void XYCanvas::setMarkerPosition(juce::Point<float> pixel)
 {
+    const bool changed = pixel != marker || ghostVisible;
     marker = pixel;
     ghostVisible = false;
     ghostState = ghostNone;
-    repaint();
+    if (changed)
+        repaint();
 }
 
 void XYCanvas::showGhost(juce::Point<float> pixel)
@@ -66,18 +86,51 @@ void XYCanvas::showGhost(juce::Point<float> pixel)
 
 void XYCanvas::setWall(Wall wall, bool visible, float pixelPosition)
 {
+    const bool wasDrawn = drawsWall(wall);
+    const bool moved = pixelPosition != wallPosition[wall];
     wallVisible[wall] = visible;
     wallPosition[wall] = pixelPosition;
+    if (wasDrawn != drawsWall(wall) || (moved && wasDrawn))
+        repaint();
+}
+
+bool XYCanvas::drawsWall(Wall wall) const
+{
+    if (!wallsShown || !wallVisible[wall])
+        return false;
+    switch (view) {
+    case 0: return wall == leftWall || wall == rightWall || wall == frontWall || wall == backWall;
+    case 1: return wall == frontWall || wall == backWall || wall == topWall || wall == bottomWall;
+    case 2: return wall == leftWall || wall == rightWall || wall == topWall || wall == bottomWall;
+    default: return false;
+    }
 }
 
 void XYCanvas::setWallsShown(bool shown)
 {
+    if (shown == wallsShown)
+        return;
     wallsShown = shown;
     repaint();
 }
 
+void XYCanvas::setLeftPosition(Position p) { setChannelPosition(left, p); }
+
+void XYCanvas::setRightPosition(Position p) { setChannelPosition(right, p); }
+
+void XYCanvas::setChannelPosition(Position& channel, Position p)
+{
+    // Only the two shown axes move the channel's marker.
+    const bool moved = toPixel(p) != toPixel(channel);
+    channel = p;
+    if (moved && stereoInput)
+        repaint();
+}
+
 void XYCanvas::setStereoInput(bool stereo)
 {
+    if (stereo == stereoInput)
+        return;
     stereoInput = stereo;
     repaint();
 }
@@ -145,7 +198,7 @@ void XYCanvas::paintGuides(juce::Graphics& g) const
         g.setColour(ghostColour);
         g.drawLine(ghost.x, 0.0f, ghost.x, h, 1.0f);
         g.drawLine(0.0f, ghost.y, w, ghost.y, 1.0f);
-        g.setColour(ghostColour.withMultipliedAlpha(0.75f));
+        // At full strength: the red at three quarters could not be read on the dark grid.
         g.setFont(juce::Font());
         g.drawText(ghostCaption(ghostState), juce::Rectangle<int>(0, 0, 256, 16), juce::Justification::centred, true);
         return;

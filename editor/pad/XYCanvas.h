@@ -55,11 +55,13 @@ public:
     float getWallPosition(Wall wall) const { return wallPosition[wall]; }
     void setWallsShown(bool shown);
 
-    void setLeftPosition(Position p) { left = p; }
-    void setRightPosition(Position p) { right = p; }
+    void setLeftPosition(Position p);
+    void setRightPosition(Position p);
     void setStereoInput(bool stereo);
 
     float getGuideLevel() const { return guideLevel; }
+    juce::Colour getMarkerColour() const { return markerColour; }
+    juce::Colour getGhostColour() const { return ghostColour; }
 
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
@@ -70,6 +72,9 @@ public:
 
 private:
     juce::Point<float> toPixel(const Position& p) const;
+    // A wall's line is drawn: walls shown, the wall far enough away and across this view.
+    bool drawsWall(Wall wall) const;
+    void setChannelPosition(Position& channel, Position p);
     void paintGuides(juce::Graphics& g) const;
     void paintStereoMarkers(juce::Graphics& g) const;
     void paintWalls(juce::Graphics& g) const;

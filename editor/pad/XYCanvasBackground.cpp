@@ -54,14 +54,20 @@ XYCanvasBackground::XYCanvasBackground(int zoomStep, int initialView) : zoom(zoo
     setInterceptsMouseClicks(false, false);
 }
 
+// Both images are stretched on every paint, the costliest drawing of the pad: only a new
+// image repaints.
 void XYCanvasBackground::setZoom(int zoomStep)
 {
+    if (zoomStep == zoom)
+        return;
     zoom = zoomStep;
     repaint();
 }
 
 void XYCanvasBackground::setView(int newView)
 {
+    if (newView == view)
+        return;
     view = newView;
     repaint();
 }

@@ -1,6 +1,8 @@
 #include "editor/pad/XYPad.h"
 
 #include "editor/pad/XyzToggleButtons.h"
+#include "editor/widgets/TypedNumber.h"
+#include "editor/widgets/ValueText.h"
 
 #include <BinaryData.h>
 
@@ -30,11 +32,8 @@ void dressValueLabel(juce::Label& label)
     label.setFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), "Regular", 10.0f));
     label.setJustificationType(juce::Justification::centred);
     label.setEditable(true, true, false);
-    label.setColour(juce::Label::textColourId, valueColour);
-    label.setColour(juce::Label::textWhenEditingColourId, valueColour);
     label.setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
-    // The label hands its explicit colours to the editor it opens.
-    label.setColour(juce::TextEditor::highlightColourId, valueColour);
+    dressValueText(label, valueColour);
 }
 
 } // namespace
@@ -132,7 +131,7 @@ void XYPad::setCartesianEnabled(bool enabled)
 {
     cartesianEnabled = enabled;
     for (auto& label : labels)
-        label->setEnabled(enabled);
+        enableValueText(*label, enabled);
     if (!enabled) {
         // A drag under way when the coordinate system turns polar must still close its
         // gesture, or the host keeps the parameters in a gesture for ever.
@@ -164,8 +163,7 @@ void XYPad::setBackWall(float distance) { setWall(XYCanvas::backWall, distance);
 void XYPad::setWall(XYCanvas::Wall wall, float distance)
 {
     walls[wall] = distance;
-    updateWall(wall);
-    canvas.repaint();
+    updateWall(wall); // the canvas repaints when the line it draws moves
 }
 
 void XYPad::addListener(Listener* listener)
@@ -188,19 +186,15 @@ void XYPad::mouseDown(const juce::MouseEvent& e)
         canvas.showGhost(valueToPixel(value.x, value.y));
         return;
     }
-    const int horizontal = canvas.getHorizontalAxis();
-    const int vertical = canvas.getVerticalAxis();
-    auto position = values;
-    position[static_cast<std::size_t>(horizontal)] = value.x;
-    position[static_cast<std::size_t>(vertical)] = value.y;
-    if (!isInDistanceRange(position[0], position[1], position[2])) {
-        canvas.setGhostState(XYCanvas::ghostOutOfRange);
-        canvas.showGhost(valueToPixel(value.x, value.y));
+    // A modifier held at the press already keeps its axis: the source must not jump to the
+    // pointer first and only then move along the free axis.
+    const auto target = pointerTarget(value, e.mods);
+    if (!isInDistanceRange(target.position[0], target.position[1], target.position[2])) {
+        showRefused(target);
         return;
     }
     beginGesture(displayedAxes());
-    setAxisValue(horizontal, value.x, true);
-    setAxisValue(vertical, value.y, true);
+    applyTarget(target);
     mouseDownAccepted = true;
 }
 
@@ -276,10 +270,13 @@ void XYPad::labelTextChanged(juce::Label* label)
     const int axis = static_cast<int>(found - labels.begin());
     const auto index = static_cast<std::size_t>(axis);
 
-    float typed = label->getText().getFloatValue();
-    if (std::isnan(typed))
-        typed = 0.0f; // no number; an infinity is limited like any large value
-    typed = std::clamp(typed, typedMinimum, typedMaximum);
+    // Read as every value box reads it. A text without a number leaves the value as it was.
+    const auto read = readTypedNumber(label->getText(), typedMinimum, typedMaximum);
+    if (!read) {
+        label->setText(juce::String(values[index], 2), juce::dontSendNotification);
+        return;
+    }
+    const auto typed = static_cast<float>(*read);
 
     auto position = values;
     position[index] = typed;
@@ -444,30 +441,47 @@ void XYPad::zoomChanged()
     background.setZoom(zoom);
 }
 
+XYPad::PointerTarget XYPad::pointerTarget(juce::Point<float> value, const juce::ModifierKeys& mods) const
+{
+    PointerTarget target;
+    target.horizontal = canvas.getHorizontalAxis();
+    target.vertical = canvas.getVerticalAxis();
+    target.setHorizontal = !mods.isAltDown();
+    target.setVertical = !mods.isCtrlDown();
+    target.value = value;
+    // The distance is checked on the position that would be stored: with a modifier held, one
+    // axis keeps its value, and the pointer alone says nothing about the distance.
+    target.position = values;
+    if (target.setHorizontal)
+        target.position[static_cast<std::size_t>(target.horizontal)] = value.x;
+    if (target.setVertical)
+        target.position[static_cast<std::size_t>(target.vertical)] = value.y;
+    return target;
+}
+
+void XYPad::showRefused(const PointerTarget& target)
+{
+    canvas.setGhostState(XYCanvas::ghostOutOfRange);
+    canvas.showGhost(valueToPixel(target.position[static_cast<std::size_t>(target.horizontal)],
+                                  target.position[static_cast<std::size_t>(target.vertical)]));
+}
+
+void XYPad::applyTarget(const PointerTarget& target)
+{
+    if (target.setHorizontal)
+        setAxisValue(target.horizontal, target.value.x, true);
+    if (target.setVertical)
+        setAxisValue(target.vertical, target.value.y, true);
+}
+
 void XYPad::applyPointer(const juce::MouseEvent& e)
 {
-    const auto value = pixelToValue(e.getEventRelativeTo(&canvas).position);
-    const int horizontal = canvas.getHorizontalAxis();
-    const int vertical = canvas.getVerticalAxis();
-    const bool setHorizontal = !e.mods.isAltDown();
-    const bool setVertical = !e.mods.isCtrlDown();
-    // The check is made on the position that would be stored: with a modifier held, one
-    // axis keeps its value, and the pointer alone says nothing about the distance.
-    auto position = values;
-    if (setHorizontal)
-        position[static_cast<std::size_t>(horizontal)] = value.x;
-    if (setVertical)
-        position[static_cast<std::size_t>(vertical)] = value.y;
-    if (!isInDistanceRange(position[0], position[1], position[2])) {
-        canvas.setGhostState(XYCanvas::ghostOutOfRange);
-        canvas.showGhost(valueToPixel(position[static_cast<std::size_t>(horizontal)],
-                                      position[static_cast<std::size_t>(vertical)]));
+    const auto target = pointerTarget(pixelToValue(e.getEventRelativeTo(&canvas).position), e.mods);
+    if (!isInDistanceRange(target.position[0], target.position[1], target.position[2])) {
+        showRefused(target);
         return;
     }
-    if (setHorizontal)
-        setAxisValue(horizontal, value.x, true);
-    if (setVertical)
-        setAxisValue(vertical, value.y, true);
+    applyTarget(target);
 }
 
 void XYPad::beginGesture(AxisMask axes)

@@ -103,6 +103,18 @@ private:
     void zoomTowards(int zoomStep);
     void zoomChanged();
 
+    // Where a pointer at (horizontal, vertical) metres puts the source: Alt keeps the
+    // horizontal value, Ctrl the vertical one.
+    struct PointerTarget {
+        int horizontal = 0, vertical = 0;
+        bool setHorizontal = true, setVertical = true;
+        juce::Point<float> value;
+        std::array<float, 3> position{};
+    };
+    PointerTarget pointerTarget(juce::Point<float> value, const juce::ModifierKeys& mods) const;
+    // The red cross where a refused pointer would have put the source.
+    void showRefused(const PointerTarget& target);
+    void applyTarget(const PointerTarget& target);
     // Sets the pointer's position as a drag or a release does; refuses it, showing the red
     // cross, when the position it would give lies outside the distance range.
     void applyPointer(const juce::MouseEvent& e);

@@ -34,6 +34,10 @@ void PreferenceHandler::setScaleFactor(float scale)
     juce::ValueTree child(scaleFactorTag);
     child.setProperty(valueTag, scale, nullptr);
     tree.appendChild(child, nullptr);
+    // A new user has none of the folders yet. Where they cannot be made, or the write fails,
+    // the scale is just not kept: the running windows go on with it.
+    if (file.getParentDirectory().createDirectory().failed())
+        return;
     file.replaceWithText(tree.toXmlString(), false, false, "\r\n");
 }
 

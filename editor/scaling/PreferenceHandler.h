@@ -24,7 +24,7 @@ public:
     // The stored scale. A missing, damaged, empty or hostile file gives 1.0: only finite
     // values from the smallest to the largest window scale are taken.
     float getScaleFactor() const override;
-    // Rewrites the whole file; a missing folder is not created and a failed write ignored.
+    // Rewrites the whole file, making its missing folders first; a failed write is ignored.
     void setScaleFactor(float scale) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "editor/widgets/ComboBoxes.h"
 
 #include "editor/widgets/Fonts.h"
+#include "editor/widgets/Palette.h"
 
 #include <BinaryData.h>
 
@@ -14,8 +15,11 @@ ComboBoxLookAndFeel::ComboBoxLookAndFeel(juce::Image tickImage, juce::Font f) : 
     const juce::Colour text(81, 232, 216);
     setColour(juce::PopupMenu::backgroundColourId, juce::Colour(5, 47, 49));
     setColour(juce::PopupMenu::highlightedBackgroundColourId, juce::Colour(juce::uint8(164), 194, 206, juce::uint8(191)));
-    setColour(juce::PopupMenu::highlightedTextColourId, text);
+    // The teal text hardly stands out on the light highlight; the dark field colour does.
+    setColour(juce::PopupMenu::highlightedTextColourId, palette::field());
     setColour(juce::PopupMenu::textColourId, text);
+    // Greyed out in the panel's caption grey: the teal at a low opacity could not be read.
+    setColour(inactiveTextColourId, palette::caption());
     setColour(juce::ComboBox::textColourId, text);
     setColour(juce::PopupMenu::headerTextColourId, juce::Colours::white);
 }
@@ -53,20 +57,22 @@ void ComboBoxLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Recta
         return;
     }
 
-    juce::Colour colour = findColour(juce::PopupMenu::textColourId);
+    juce::Colour colour = findColour(isActive ? juce::PopupMenu::textColourId : inactiveTextColourId);
     if (isHighlighted) {
         g.setColour(findColour(juce::PopupMenu::highlightedBackgroundColourId));
         g.fillRect(area);
         colour = findColour(juce::PopupMenu::highlightedTextColourId);
     }
-    // The colour's alpha is also the opacity the tick image is drawn with.
-    g.setColour(isActive ? colour : colour.withMultipliedAlpha(0.3f));
     g.setFont(font);
 
-    if (isTicked)
+    if (isTicked) {
+        // The image is drawn at the opacity of the current colour.
+        g.setOpacity(isActive ? 1.0f : 0.3f);
         g.drawImage(tick, juce::Rectangle<float>(float(area.getX()), float(area.getY() - 2), float(tick.getWidth() / 2),
                                                   float(tick.getHeight() / 2)));
+    }
 
+    g.setColour(colour);
     const int inset = tick.getWidth() / 2 + 4;
     const juce::Rectangle<int> textArea(area.getX() + inset, area.getY(), std::max(0, area.getWidth() - 2 * inset),
                                         area.getHeight());

@@ -10,6 +10,9 @@ namespace halvox {
 // with a chevron image.
 class ComboBoxLookAndFeel : public juce::LookAndFeel_V3 {
 public:
+    // The text of a pop-up item that cannot be chosen (JUCE has no colour for it).
+    static constexpr int inactiveTextColourId = 0x48560001;
+
     ComboBoxLookAndFeel(juce::Image tickImage, juce::Font font);
 
     void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,

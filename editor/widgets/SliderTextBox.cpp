@@ -1,6 +1,8 @@
 #include "editor/widgets/SliderTextBox.h"
 
-#include <algorithm>
+#include "editor/widgets/TypedNumber.h"
+#include "editor/widgets/ValueText.h"
+
 #include <cmath>
 
 namespace halvox::dynamic {
@@ -17,16 +19,11 @@ SliderTextBox::SliderTextBox(juce::Slider& s, int d, Formatter f, juce::Colour c
     label.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label.setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
     label.setColour(juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
-    label.setColour(juce::Label::textColourId, colour);
-    label.setColour(juce::Label::textWhenEditingColourId, colour);
-    // The label hands its explicit colours to the editor it opens.
-    label.setColour(juce::TextEditor::highlightColourId, colour);
-    label.onEditorShow = [this] {
-        if (auto* editor = label.getCurrentTextEditor())
-            editor->setInputRestrictions(0, "-.0123456789");
-    };
+    dressValueText(label, colour);
+    // The editor takes every key: a key dropped as it is typed would turn the rest into
+    // another number ("4,5" into 45). What the text means is decided once it is committed.
     label.onTextChange = [this] { textEdited(); };
-    label.setEnabled(slider.isEnabled());
+    enableValueText(label, slider.isEnabled());
     updateText();
     slider.addListener(this);
     slider.addComponentListener(this);
@@ -51,37 +48,11 @@ juce::String SliderTextBox::defaultFormatter(double value, int decimals)
     return juce::String(static_cast<juce::int64>(rounded));
 }
 
-std::optional<double> SliderTextBox::parse(const juce::String& text, double minimum, double maximum)
-{
-    const juce::String trimmed = text.trim();
-    if (trimmed.equalsIgnoreCase("-inf"))
-        return minimum;
-
-    // The number is the longest leading sign, digits and single point; it ends at anything else.
-    const auto* p = trimmed.toRawUTF8();
-    size_t end = 0, digits = 0;
-    if (p[end] == '-' || p[end] == '+')
-        ++end;
-    bool point = false;
-    for (;; ++end) {
-        if (p[end] >= '0' && p[end] <= '9')
-            ++digits;
-        else if (p[end] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    const double value = juce::String(p, end).getDoubleValue();
-    return std::clamp(value, minimum, maximum);
-}
-
 void SliderTextBox::updateText() { label.setText(formatter(slider.getValue(), decimals), juce::dontSendNotification); }
 
 void SliderTextBox::textEdited()
 {
-    const auto value = parse(label.getText(), slider.getMinimum(), slider.getMaximum());
+    const auto value = readTypedNumber(label.getText(), slider.getMinimum(), slider.getMaximum());
     if (value && *value != slider.getValue())
         slider.setValue(*value, juce::sendNotificationSync);
     // Shows the slider's value again: a text without a number, the unchanged value, or a
@@ -91,7 +62,7 @@ void SliderTextBox::textEdited()
 
 void SliderTextBox::sliderValueChanged(juce::Slider*) { updateText(); }
 
-void SliderTextBox::componentEnablementChanged(juce::Component&) { label.setEnabled(slider.isEnabled()); }
+void SliderTextBox::componentEnablementChanged(juce::Component&) { enableValueText(label, slider.isEnabled()); }
 
 void SliderTextBox::resized() { label.setBounds(getLocalBounds().withTrimmedTop(1)); }
 

@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <optional>
 
 namespace halvox {
 
@@ -17,7 +16,7 @@ public:
 namespace dynamic {
 
 // An editable value box bound to a slider: it shows the slider's value and sets the slider
-// to what the user types.
+// to what the user types (read by readTypedNumber).
 class SliderTextBox : public juce::Component, private juce::Slider::Listener, private juce::ComponentListener {
 public:
     using Formatter = std::function<juce::String(double value, int decimals)>;
@@ -29,11 +28,6 @@ public:
 
     // The value with that many decimals; with none, to the nearest integer (halves to even).
     static juce::String defaultFormatter(double value, int decimals);
-
-    // What a typed text means for a slider of that range: "-inf" is the minimum; otherwise
-    // the leading number (sign, digits, one point), limited to the range; nothing when the
-    // text holds no number.
-    static std::optional<double> parse(const juce::String& text, double minimum, double maximum);
 
     juce::Label& getLabel() { return label; }
 

@@ -34,8 +34,10 @@ namespace halvox::korvo {
 // sliders through their presenters, toggles, the room menu and the XY pad through its own
 // listeners (inside change gestures), the output format and the clarity control through
 // the menus' presenters. Processor-side changes come back through two atomic flags that
-// a 30 Hz timer reads; everything else runs on the message thread.
-class AudioProcessorEditorKorvo : public juce::AudioProcessorEditor,
+// a 30 Hz timer reads; everything else runs on the message thread. Final: it registers with
+// the processor in its constructor body and leaves in its destructor body while the processor
+// calls its listeners from any thread, so no subclass may be called half made or half gone.
+class AudioProcessorEditorKorvo final : public juce::AudioProcessorEditor,
                                   public juce::Timer,
                                   public XYPad::Listener,
                                   public HalvoxAudioProcessorBase::ProcessorListener,

@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bytes as a text of their own too, without the framing.
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
     for (const auto& candidate : {text.value_or(std::string_view()), raw}) {
+        if (std::isinf(halvox::readStateNumber(candidate)))
+            std::abort(); // a state's number is finite or NaN, never infinite
         const auto element = halvox::readStateElement(candidate);
         if (!element)
             continue;
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort(); // decoded entities must stay valid UTF-8
             const double v = halvox::readStateNumber(attribute.value);
             const bool plain = halvox::isPlainNumber(attribute.value);
-            if (plain && !std::isfinite(v))
+            if (std::isinf(v) || (plain && !std::isfinite(v)))
                 std::abort();
             (void)halvox::readStateInteger(attribute.value);
         }

@@ -526,6 +526,29 @@ TEST_F(Processor, UiScaleIsReadFromThePreferencesFileAndWrittenBack)
     folder.getParentDirectory().deleteRecursively();
 }
 
+// A new user's home has no "Orlem" folder under ~/.config: the first processor makes it with
+// the file, and a scale set then comes back in the next processor (the next session).
+TEST_F(Processor, ANewUsersScaleIsKeptThoughThePreferencesFolderIsMissing)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    ASSERT_TRUE(home.isAChildOf(juce::File::getSpecialLocation(juce::File::tempDirectory)))
+        << "HOME must be a temporary folder here: " << home.getFullPathName();
+    const auto orlem = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("Orlem");
+    ASSERT_TRUE(orlem.deleteRecursively()); // as a new user has it (a test before may have made it)
+    ASSERT_FALSE(orlem.exists());
+    const auto file = orlem.getChildFile("HalvoxKorvo2").getChildFile("preferences.xml");
+    {
+        TestProcessor p(0, data.temp.str(), controls);
+        EXPECT_EQ(p.getPersistentPropertySet().getUiScale().get(), 1.0f);
+        ASSERT_TRUE(file.existsAsFile());
+        EXPECT_EQ(getPreferenceHandler().getScaleFactor(), 1.0f);
+        p.getPersistentPropertySet().getUiScale().set(1.25f);
+    }
+    TestProcessor next(0, data.temp.str(), controls);
+    EXPECT_EQ(next.getPersistentPropertySet().getUiScale().get(), 1.25f);
+    orlem.deleteRecursively();
+}
+
 TEST_F(Processor, XYPadStateIsKeptWhole)
 {
     auto p = make();

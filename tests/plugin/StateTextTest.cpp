@@ -136,16 +136,13 @@ TEST(StateText, NumbersAreReadTheSameWayForEveryText)
                          Case{"0x10", 0.0}, Case{"junk", 0.0}, Case{"", 0.0}, Case{"-", 0.0}, Case{"+-1", 0.0},
                          Case{"1,5", 1.0}, Case{"0.10000000149011611938", double(0.10000000149011611938)},
                          // JUCE's own reader overflows an int on this exponent.
-                         Case{"1e99999999999", nan}, Case{"-1e99999999999", nan}, Case{"1e-99999999999", nan},
-                         Case{"1e400", nan}}) {
+                         Case{"1e99999999999", nan}, Case{"-1e99999999999", nan}, Case{"1e400", nan}}) {
         const double v = halvox::readStateNumber(c.text);
         if (std::isnan(c.value))
             EXPECT_TRUE(std::isnan(v)) << c.text << " " << v;
         else
             EXPECT_EQ(v, c.value) << c.text;
     }
-    EXPECT_TRUE(std::isinf(halvox::readStateNumber("inf")));
-    EXPECT_TRUE(std::isnan(halvox::readStateNumber("nan")));
 
     const long long most = std::numeric_limits<long long>::max(), least = std::numeric_limits<long long>::min();
     struct IntCase {
@@ -156,6 +153,34 @@ TEST(StateText, NumbersAreReadTheSameWayForEveryText)
                             IntCase{"", 0}, IntCase{"4294967295", 4294967295LL},
                             IntCase{"99999999999999999999999", most}, IntCase{"-99999999999999999999999", least}})
         EXPECT_EQ(halvox::readStateInteger(c.text), c.value) << c.text;
+}
+
+// std::from_chars takes "inf" and calls every number it cannot hold out of range, the tiny
+// ones too. A state's number is never infinite: infinity spelled out is beyond a double's
+// range like a huge exponent (NaN, the caller's default), a number too small for a double
+// is 0, and a text that starts with no number is 0.
+TEST(StateText, InfinityAndHugeNumbersReadAsNaNTinyNumbersAsZeroNothingAsInfinity)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* text;
+        double value;
+    };
+    for (const Case c : {Case{"inf", nan}, Case{"-inf", nan}, Case{"+inf", nan}, Case{" inf", nan}, Case{"INFINITY", nan},
+                         Case{"Infinity", nan}, Case{"infx", nan}, Case{"nan", nan}, Case{"-nan(1)", nan},
+                         Case{"1.8e308", nan}, Case{"-1.8e308", nan}, Case{"0.001e312", nan}, Case{"0.001e311", 1e308}, Case{"100000e304", nan},
+                         Case{"1e-400", 0.0}, Case{"-1e-400", 0.0}, Case{"1e-99999999999", 0.0},
+                         Case{"0.00001e-320", 0.0}, Case{"123456e-330", 0.0}, Case{"0e99999", 0.0},
+                         Case{"in", 0.0}, Case{"i", 0.0}, Case{".", 0.0}, Case{"-.e5", 0.0}, Case{"e5", 0.0},
+                         Case{"1e-310", 1e-310}, Case{"1e308", 1e308},
+                         Case{"1.7976931348623157e308", 1.7976931348623157e308}, Case{".5e-1", 0.05}}) {
+        const double v = halvox::readStateNumber(c.text);
+        EXPECT_FALSE(std::isinf(v)) << c.text;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v)) << c.text << " " << v;
+        else
+            EXPECT_EQ(v, c.value) << c.text;
+    }
 }
 
 TEST(StateText, PlainNumbersAreWholeFiniteDecimals)

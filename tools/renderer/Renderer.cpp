@@ -141,10 +141,10 @@ Audio Renderer::render(const Audio& input, const Job& job)
 
     EngineManager manager(std::make_unique<halvox::EngineFactory>(fadeMs, std::make_unique<SpatialProcessorFactory>(),
                                                                   std::make_unique<ReverbFilterFactory>(), hrir,
-                                                                  dataFolder, parameterSet, clarityHolder),
+                                                                  parameterSet, clarityHolder),
                           parameterSet);
     try {
-        manager.prepare(blockSize, rate, inputs);
+        manager.prepare(blockSize, rate, inputs, dataFolder);
     } catch (const std::exception& e) {
         throw RenderError(std::string("cannot build the engine: ") + e.what() + "\nThe data files in " + dataFolder +
                           " may be damaged. " + buildHint);

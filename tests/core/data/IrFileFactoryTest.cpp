@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace halvox::velk;
 
@@ -63,5 +64,19 @@ TEST(IrFileFactory, RefusesEveryOtherRate)
                 EXPECT_NE(message.find(r), std::string::npos) << message;
         }
         EXPECT_EQ(file, nullptr);
+    }
+}
+
+// Others (the editor's notice) name the supported rates from this list: it must be the one
+// create goes by.
+TEST(IrFileFactory, ListsExactlyTheRatesItServes)
+{
+    const std::vector<double> expected = {24000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+    EXPECT_EQ(IrFileFactory::supportedSampleRates(), expected);
+    const IrFileFactory factory;
+    for (double rate : IrFileFactory::supportedSampleRates()) {
+        std::unique_ptr<IIrFile> file;
+        EXPECT_NO_THROW(factory.create(file, rate, "/HVXdata12", "/data")) << rate;
+        EXPECT_NE(file, nullptr) << rate;
     }
 }

@@ -68,10 +68,10 @@ TEST(EngineManager, AudioThreadAllocatesNothingAcrossARebuildAndItsCrossFade)
     Lifetimes lifetimes;
     std::string folder = "/data";
     EngineManager manager(std::make_unique<EngineFactory>(100, std::make_unique<FakeProcessorFactory>(nullptr, &lifetimes),
-                                                          std::make_unique<FakeReverbFilterFactory>(), hrir, folder,
-                                                          parameters, clarity),
+                                                          std::make_unique<FakeReverbFilterFactory>(), hrir, parameters,
+                                                          clarity),
                           parameters);
-    manager.prepare(512, 48000.0, 2);
+    manager.prepare(512, 48000.0, 2, folder);
     const int firstEngine = lifetimes.alive.load(); // direct paths, input stage, reverb and filter
 
     std::atomic<bool> stop{false};

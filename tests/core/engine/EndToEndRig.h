@@ -48,10 +48,10 @@ public:
             blockSize *= 2;
         EngineManager manager(std::make_unique<EngineFactory>(100, std::make_unique<SpatialProcessorFactory>(),
                                                               std::make_unique<ReverbFilterFactory>(), hrir,
-                                                              dataFolder, parameters, clarity),
+                                                              parameters, clarity),
                               parameters);
         const std::uint64_t inputs = input.size();
-        manager.prepare(blockSize, sampleRate, inputs);
+        manager.prepare(blockSize, sampleRate, inputs, dataFolder);
 
         std::unique_ptr<IParameterSet::IReloadParameterSet> snapshot;
         parameters.createReloadParameterSet(snapshot);

@@ -34,8 +34,7 @@ struct Rig {
     std::unique_ptr<EngineFactory> factory()
     {
         return std::make_unique<EngineFactory>(100, std::make_unique<FakeProcessorFactory>(&calls, &lifetimes),
-                                               std::make_unique<FakeReverbFilterFactory>(), hrir, folder, parameters,
-                                               clarity);
+                                               std::make_unique<FakeReverbFilterFactory>(), hrir, parameters, clarity);
     }
 };
 
@@ -45,9 +44,8 @@ TEST(EngineFactory, LoadsTheHrirSetForTheRateAndFolderBeforeBuilding)
 {
     Rig rig;
     auto factory = rig.factory();
-    rig.folder = "/filled/by/prepare"; // read when building, not when constructed
     std::unique_ptr<IEngine> engine;
-    factory->create(engine, 512, 44100.9, 1);
+    factory->create(engine, 512, 44100.9, 1, "/filled/by/prepare");
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(rig.hrir.loads, 1);
     EXPECT_EQ(rig.hrir.lastRate, 44100);
@@ -63,10 +61,10 @@ TEST(EngineFactory, HrirFailureBuildsNothing)
     rig.hrir.fail = true;
     auto factory = rig.factory();
     std::unique_ptr<IEngine> engine;
-    EXPECT_THROW(factory->create(engine, 512, 48000.0, 1), std::runtime_error);
+    EXPECT_THROW(factory->create(engine, 512, 48000.0, 1, rig.folder), std::runtime_error);
     EXPECT_EQ(engine, nullptr);
     EXPECT_TRUE(rig.calls.list().empty());
-    EXPECT_THROW(factory->createCrossfaded(engine, nullptr, 512, 48000.0, 1), std::runtime_error);
+    EXPECT_THROW(factory->createCrossfaded(engine, nullptr, 512, 48000.0, 1, rig.folder), std::runtime_error);
 }
 
 TEST(EngineFactory, CrossfadedEngineTakesOverFromTheRunningOne)
@@ -76,7 +74,7 @@ TEST(EngineFactory, CrossfadedEngineTakesOverFromTheRunningOne)
     auto running = std::make_shared<ConstantEngine>(5.0f, 2, &rig.lifetimes);
     rig.parameters.setOutputFormat(OutputFormat(IOutputFormat::Ambix2), false);
     std::unique_ptr<IEngine> engine;
-    factory->createCrossfaded(engine, running, 64, 48000.0, 1);
+    factory->createCrossfaded(engine, running, 64, 48000.0, 1, rig.folder);
     ASSERT_NE(dynamic_cast<XFadedEngine*>(engine.get()), nullptr);
     EXPECT_EQ(engine->getNumOutputChannels(), 9u) << "the new engine's channels";
 
@@ -97,7 +95,7 @@ TEST_P(ManagedEngineLatency, OutputIsTheFadedInputExactlyBFramesLate)
     constexpr std::uint64_t b = 512;
     Rig rig;
     EngineManager manager(rig.factory(), rig.parameters);
-    manager.prepare(b, 48000.0, 1);
+    manager.prepare(b, 48000.0, 1, rig.folder);
 
     const auto input = noise(20 * b, 21);
     std::vector<float> output(input.size());

@@ -19,6 +19,8 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +35,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const std::string dataFolder = "/data";
+
 // What the manager asked its factory for; outlives the factory, which the manager owns.
 struct Builds {
     std::atomic<int> creates{0};
@@ -43,6 +47,20 @@ struct Builds {
     std::atomic<float> nextValue{1.0f};    // each engine plays its own constant
     Lifetimes lifetimes;
     std::atomic<std::uint64_t> largestCall{0}; // frames of the longest engine call
+
+    // The block size each engine (by the constant it plays) was built for.
+    std::uint64_t blockOf(float value)
+    {
+        std::lock_guard<std::mutex> lock(shapesMutex);
+        return blocks.count(value) ? blocks[value] : 0;
+    }
+    void built(float value, std::uint64_t b)
+    {
+        std::lock_guard<std::mutex> lock(shapesMutex);
+        blocks[value] = b;
+    }
+    std::mutex shapesMutex;
+    std::map<float, std::uint64_t> blocks;
 };
 
 // Engines that play a constant on two channels; cross-fades are the real XFadedEngine.
@@ -50,18 +68,18 @@ class CountingEngineFactory : public IEngineFactory {
 public:
     explicit CountingEngineFactory(Builds& builds) : builds(builds) {}
 
-    void create(std::unique_ptr<IEngine>& out, std::uint64_t, double, std::uint64_t) override
+    void create(std::unique_ptr<IEngine>& out, std::uint64_t b, double, std::uint64_t, const std::string&) override
     {
         ++builds.creates;
         if (builds.failCreates.load() > 0) {
             --builds.failCreates;
             throw std::runtime_error("Data files not found for the given sample rate");
         }
-        out = make();
+        out = make(b);
     }
 
     void createCrossfaded(std::unique_ptr<IEngine>& out, std::shared_ptr<IEngine> running, std::uint64_t b,
-                          double rate, std::uint64_t) override
+                          double rate, std::uint64_t, const std::string&) override
     {
         ++builds.crossfades;
         if (builds.duringCrossfade)
@@ -70,15 +88,16 @@ public:
             --builds.failCrossfades;
             throw std::runtime_error("Wave file not readable");
         }
-        out = std::make_unique<XFadedEngine>(std::move(running), make(), b, rate, 100, std::make_unique<tamb::Sleep>(),
+        out = std::make_unique<XFadedEngine>(std::move(running), make(b), b, rate, 100, std::make_unique<tamb::Sleep>(),
                                              [] {}, FadeFactory{});
     }
 
 private:
-    std::unique_ptr<IEngine> make()
+    std::unique_ptr<IEngine> make(std::uint64_t b)
     {
         const float value = builds.nextValue.load();
         builds.nextValue.store(value + 1.0f);
+        builds.built(value, b);
         return std::make_unique<ConstantEngine>(value, 2, &builds.lifetimes, &builds.largestCall);
     }
 
@@ -133,7 +152,7 @@ TEST(EngineManager, IsSilentAndBuildsNothingBeforeTheFirstPrepare)
     EXPECT_EQ(rig.builds.crossfades, 0);
 
     // The prepare builds from the current values: the earlier change needs no rebuild.
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     EXPECT_EQ(rig.builds.creates, 1);
     std::this_thread::sleep_for(50ms); // several polls
     EXPECT_EQ(rig.builds.crossfades, 0);
@@ -142,12 +161,12 @@ TEST(EngineManager, IsSilentAndBuildsNothingBeforeTheFirstPrepare)
 TEST(EngineManager, PrepareBuildsAnEngineAtOnceAndReleaseSilencesIt)
 {
     Rig rig;
-    rig.manager->prepare(256, 48000.0, 2);
+    rig.manager->prepare(256, 48000.0, 2, dataFolder);
     EXPECT_EQ(rig.builds.creates, 1);
     EXPECT_TRUE(allEqual(rig.play(100), 1.0f));
     EXPECT_TRUE(allEqual(rig.last, 2.0f)) << "the engine's own channel 1";
 
-    rig.manager->prepare(256, 48000.0, 2); // every prepare replaces the engine, no blend
+    rig.manager->prepare(256, 48000.0, 2, dataFolder); // every prepare replaces the engine, no blend
     EXPECT_TRUE(allEqual(rig.play(100), 2.0f));
     EXPECT_EQ(rig.builds.lifetimes.alive, 1);
 
@@ -162,7 +181,7 @@ TEST(EngineManager, PrepareBuildsAnEngineAtOnceAndReleaseSilencesIt)
 TEST(EngineManager, MutedOutputIsSilent)
 {
     Rig rig;
-    rig.manager->prepare(256, 48000.0, 1);
+    rig.manager->prepare(256, 48000.0, 1, dataFolder);
     rig.manager->setMuted(true);
     EXPECT_TRUE(allEqual(rig.play(100, 3), 0.0f));
     EXPECT_TRUE(allEqual(rig.last, 0.0f));
@@ -173,7 +192,7 @@ TEST(EngineManager, MutedOutputIsSilent)
 TEST(EngineManager, HostBlocksOfBOrMoreAreCutAndEveryFrameIsWritten)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     for (std::uint64_t n : {512u, 513u, 1500u, 4096u}) {
         EXPECT_TRUE(allEqual(rig.play(n), 1.0f)) << n;
         EXPECT_TRUE(allEqual(rig.last, 2.0f)) << n;
@@ -184,7 +203,7 @@ TEST(EngineManager, HostBlocksOfBOrMoreAreCutAndEveryFrameIsWritten)
 TEST(EngineManager, ChangesWithinOnePollGiveOneRebuild)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     // Three changes while the worker is inside a rebuild (the flag is already cleared):
     // the next poll sees them as one.
     std::atomic<bool> once{false};
@@ -205,7 +224,7 @@ TEST(EngineManager, ChangesWithinOnePollGiveOneRebuild)
 TEST(EngineManager, BackToBackChangesGiveOneRebuild)
 {
     Rig rig;
-    rig.manager->prepare(16384, 48000.0, 1); // polls every 100 ms (half a block would be 170)
+    rig.manager->prepare(16384, 48000.0, 1, dataFolder); // polls every 100 ms (half a block would be 170)
     std::this_thread::sleep_for(20ms);
     rig.change();
     rig.change();
@@ -218,7 +237,7 @@ TEST(EngineManager, BackToBackChangesGiveOneRebuild)
 TEST(EngineManager, RebuildBlendsFromTheOldEngineToTheNewOneOver100Milliseconds)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     EXPECT_EQ(rig.level(), 1.0f);
     rig.change();
     // Single frames until the blend shows: the first blended frame carries one step.
@@ -242,7 +261,7 @@ TEST(EngineManager, RebuildBlendsFromTheOldEngineToTheNewOneOver100Milliseconds)
 TEST(EngineManager, OldEngineIsDestroyedOffTheAudioThreadSoonAfterTheBlend)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     std::atomic<bool> stop{false};
     std::atomic<bool> blending{false};
     std::atomic<std::int64_t> blendSeenAt{0};
@@ -276,7 +295,7 @@ TEST(EngineManager, OldEngineIsDestroyedOffTheAudioThreadSoonAfterTheBlend)
 TEST(EngineManager, ReleaseDuringABlendDropsBothEngines)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     rig.change();
     ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
     rig.play(480);
@@ -291,7 +310,7 @@ TEST(EngineManager, ReleaseDuringABlendDropsBothEngines)
 TEST(EngineManager, ChangesDuringAPlayingBlendWaitForItsEndAsOneRebuild)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     rig.change();
     ASSERT_TRUE(eventually([&] { return rig.level() != 1.0f; }));
     rig.change();
@@ -332,7 +351,7 @@ static int threadCount()
 TEST(EngineManager, FiftyChangesWithoutAudioKeepAtMostThreeEnginesAndTheirThreads)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     const int threadsBefore = threadCount();
     for (int i = 1; i <= 50; ++i) {
         rig.change();
@@ -365,7 +384,7 @@ TEST(EngineManager, FiftyChangesWithoutAudioKeepAtMostThreeEnginesAndTheirThread
 TEST(EngineManager, ContinuousChangesWithAudioKeepAtMostThreeEngines)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     std::atomic<bool> stop{false};
     std::atomic<int> most{0};
     auto audio = std::async(std::launch::async, [&] {
@@ -402,9 +421,9 @@ TEST(EngineManager, APrepareAtRateZeroOrOneDoesNotHoldLaterChangesUp)
         SCOPED_TRACE(badRate);
         Rig rig;
         rig.builds.failCreates = 1;
-        EXPECT_THROW(rig.manager->prepare(512, badRate, 1), std::runtime_error);
+        EXPECT_THROW(rig.manager->prepare(512, badRate, 1, dataFolder), std::runtime_error);
         std::this_thread::sleep_for(20ms); // the worker is in its wait now
-        rig.manager->prepare(512, 48000.0, 1);
+        rig.manager->prepare(512, 48000.0, 1, dataFolder);
         std::this_thread::sleep_for(20ms);
         rig.change();
         // Half a block at 48 kHz is 5.3 ms; a second is far more than any poll.
@@ -429,12 +448,12 @@ TEST(EngineManager, APrepareAtANegativeOrNaNRateLeavesTheWorkerIdle)
         SCOPED_TRACE(badRate);
         Rig rig;
         rig.builds.failCreates = 1;
-        EXPECT_THROW(rig.manager->prepare(512, badRate, 1), std::runtime_error);
+        EXPECT_THROW(rig.manager->prepare(512, badRate, 1, dataFolder), std::runtime_error);
         const long before = voluntarySwitches();
         std::this_thread::sleep_for(500ms);
         // Polls of 100 ms: a handful of waits; polls of 1 us: thousands.
         EXPECT_LT(voluntarySwitches() - before, 100);
-        rig.manager->prepare(512, 48000.0, 1);
+        rig.manager->prepare(512, 48000.0, 1, dataFolder);
         rig.change();
         EXPECT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }, 1s));
     }
@@ -444,7 +463,7 @@ TEST(EngineManager, PollIntervalIsCappedAtOneHundredMilliseconds)
 {
     // B = 2^20 at 48 kHz is about 11 s per half block: a change still rebuilds promptly.
     Rig rig;
-    rig.manager->prepare(1u << 20, 48000.0, 1);
+    rig.manager->prepare(1u << 20, 48000.0, 1, dataFolder);
     std::this_thread::sleep_for(20ms);
     rig.change();
     EXPECT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }, 1s));
@@ -453,7 +472,7 @@ TEST(EngineManager, PollIntervalIsCappedAtOneHundredMilliseconds)
 TEST(EngineManager, FailedRebuildKeepsTheRunningEngineAndTheWorkerServing)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     rig.builds.failCrossfades = 1;
     rig.change();
     ASSERT_TRUE(eventually([&] { return rig.builds.crossfades.load() == 1; }));
@@ -484,16 +503,16 @@ TEST_P(EngineManagerFailedPrepare, KeepsTheOldEngineOnlyForTheSameShape)
 {
     const auto p = GetParam();
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 2);
+    rig.manager->prepare(512, 48000.0, 2, dataFolder);
     rig.builds.failCreates = 1;
-    EXPECT_THROW(rig.manager->prepare(p.b, p.rate, p.inputs), std::runtime_error);
+    EXPECT_THROW(rig.manager->prepare(p.b, p.rate, p.inputs, dataFolder), std::runtime_error);
     EXPECT_TRUE(allEqual(rig.play(100), p.keepsPlaying ? 1.0f : 0.0f)) << p.what;
     rig.change();
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(rig.builds.crossfades, p.keepsPlaying ? 1 : 0) << "rebuilds only while something plays";
 
     // A prepare that succeeds plays again, whatever happened before.
-    rig.manager->prepare(p.b, p.rate, p.inputs);
+    rig.manager->prepare(p.b, p.rate, p.inputs, dataFolder);
     EXPECT_FALSE(allEqual(rig.play(100), 0.0f));
 }
 
@@ -506,17 +525,17 @@ INSTANTIATE_TEST_SUITE_P(Shapes, EngineManagerFailedPrepare,
 TEST(EngineManager, FailedPrepareAfterReleaseStaysSilent)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 2);
+    rig.manager->prepare(512, 48000.0, 2, dataFolder);
     rig.manager->release();
     rig.builds.failCreates = 1;
-    EXPECT_THROW(rig.manager->prepare(512, 48000.0, 2), std::runtime_error);
+    EXPECT_THROW(rig.manager->prepare(512, 48000.0, 2, dataFolder), std::runtime_error);
     EXPECT_TRUE(allEqual(rig.play(100), 0.0f));
 }
 
 TEST(EngineManager, DestructionWaitsForARebuildInProgress)
 {
     Rig rig;
-    rig.manager->prepare(512, 48000.0, 1);
+    rig.manager->prepare(512, 48000.0, 1, dataFolder);
     std::promise<void> entered;
     std::promise<void> proceed;
     auto mayProceed = proceed.get_future().share();
@@ -541,6 +560,42 @@ TEST(EngineManager, DestructionWaitsForARebuildInProgress)
     destroyer.wait();
     EXPECT_TRUE(finished);
     EXPECT_EQ(rig.builds.lifetimes.alive, 0) << "the rebuilt engine went with the manager";
+}
+
+TEST(EngineManager, APrepareDuringARebuildReturnsWithoutItAndTheRebuildIsThrownAway)
+{
+    Rig rig;
+    rig.manager->prepare(512, 48000.0, 1, dataFolder); // engine 1
+    std::promise<void> entered;
+    std::promise<void> proceed;
+    auto mayProceed = proceed.get_future().share();
+    std::atomic<int> rebuilds{0};
+    rig.builds.duringCrossfade = [&] {
+        if (rebuilds++ == 0) {
+            entered.set_value();
+            mayProceed.wait(); // a long room being read
+        }
+    };
+    rig.change();
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+
+    // The host's prepare, at a new block size, while the worker is inside its build.
+    auto preparing = std::async(std::launch::async, [&] { rig.manager->prepare(1024, 48000.0, 1, dataFolder); });
+    const bool returned = preparing.wait_for(5s) == std::future_status::ready;
+    proceed.set_value();
+    preparing.wait();
+    EXPECT_TRUE(returned) << "the prepare waited for the rebuild on the worker";
+
+    // The rebuild was made for 512 frames from the engine the prepare replaced: it is never
+    // published. What plays at the end was built for the prepare's block size.
+    ASSERT_TRUE(eventually([&] { return rig.builds.lifetimes.alive.load() <= 1 && rebuilds.load() >= 1; }));
+    for (int i = 0; i < 40; ++i)
+        rig.play(480);
+    std::this_thread::sleep_for(150ms); // a rebuild that would still come
+    for (int i = 0; i < 40; ++i)
+        rig.play(480);
+    const float playing = rig.level();
+    EXPECT_EQ(rig.builds.blockOf(playing), 1024u) << "engine " << playing << " plays";
 }
 
 TEST(EngineManager, DestructionBeforeAnyPrepareEndsTheWorkerPromptly)

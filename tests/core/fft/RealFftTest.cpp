@@ -1,5 +1,6 @@
 #include "buffers/ComplexBufferArray.h"
 #include "fft/RealFft.h"
+#include "support/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,28 @@ TEST(RealFft, PlansFromManyThreadsAtOnce)
 TEST(RealFft, RejectsLengthZero)
 {
     EXPECT_THROW(RealFft(0), std::invalid_argument);
+}
+
+// The clarity stage transforms its lengths on the audio thread. FFTW's plans for lengths
+// with a large prime factor (2 x 139 at 48 kHz) allocated buffers on every run.
+TEST(RealFft, TransformsAllocateNothingAtAnyLength)
+{
+    for (const std::uint64_t n : {3u, 64u, 70u, 139u, 278u, 512u, 556u}) {
+        RealFft fft(n);
+        const std::vector<float> x = noise(2 * n, 15);
+        ComplexBufferArray spectra(2, n); // the second spectrum off FFTW's alignment
+        AlignedArray<float> y(2 * n);
+        std::uint64_t allocations = 0;
+        {
+            halvox::test::AllocationCounter counter;
+            for (int round = 0; round < 2; ++round)
+                for (std::uint64_t c = 0; c < 2; ++c) {
+                    fft.forward(x.data(), spectra[c].data);
+                    fft.backward(spectra[c].data, y.data());
+                    fft.backwardDestroyingInput(spectra[c].data, y.data());
+                }
+            allocations = counter.count();
+        }
+        EXPECT_EQ(allocations, 0u) << "N = " << n;
+    }
 }

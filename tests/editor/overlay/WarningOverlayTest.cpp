@@ -1,6 +1,8 @@
 #include "editor/overlay/VersionNumberComponent.h"
 #include "editor/overlay/WarningOverlayComponent.h"
 
+#include "data/IrFile.h"
+
 #include "editor/kit/Factory.h"
 #include "editor/kit/OverlaysVisibilityStateBundle.h"
 
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,24 +86,73 @@ TEST_F(Overlay, FollowsAPrepareOnAHostThreadOnlyOnTheMessageThread)
     processor.releaseResources();
 }
 
-TEST(WarningOverlay, SaysWhatWentWrongAndWhereToGetHelp)
+juce::StringArray paragraphsOf(const juce::String& message)
+{
+    juce::StringArray lines;
+    lines.addTokens(message, "\n", "");
+    return lines;
+}
+
+const char* const causes[] = {
+    "An error has occurred. The output of this plugin was muted as a result. One of two things could have caused "
+    "this:",
+    "1. A sample rate other than the supported 24000, 44100, 48000, 88200, 96000, 176400 or 192000 Hz was used in "
+    "the context of this plugin. Please consider using one of the supported sample rates to solve this problem.",
+    "2. The plugin is missing some crucial files. Likely, a corrupt installation is the reason for this. Please "
+    "reinstall the plugin with the official installer to solve this problem.",
+};
+
+// A build without support addresses (the default) sends nobody to a made-up one; a build
+// given them names exactly those.
+TEST(WarningOverlay, NamesOnlyTheSupportAddressesTheBuildWasGiven)
 {
     EXPECT_EQ(WarningOverlayComponent::getTitle(), "Something went wrong");
-    juce::StringArray paragraphs;
-    paragraphs.addTokens(WarningOverlayComponent::getMessage(), "\n", "");
-    ASSERT_EQ(paragraphs.size(), 7) << "four paragraphs, one empty line between each two";
-    EXPECT_EQ(paragraphs[0], "An error has occurred. The output of this plugin was muted as a result. One of two "
-                             "things could have caused this:");
-    EXPECT_EQ(paragraphs[2], "1. A sample rate other than the supported 44100, 48000, 88200, 96000, 176400 or 192000 "
-                             "Hz. was used in the context of this plugin. Please consider using one of the supported "
-                             "sample rates to solve this problem.");
-    EXPECT_EQ(paragraphs[4], "2. The plugin is missing some crucial files. Likely, a corrupt installation is the "
-                             "reason for this. Please reinstall the plugin with the official installer to solve this "
-                             "problem.");
-    for (int i : {1, 3, 5})
-        EXPECT_TRUE(paragraphs[i].isEmpty());
-    EXPECT_TRUE(paragraphs[6].contains(HALVOX_SUPPORT_WEBSITE)) << paragraphs[6];
-    EXPECT_TRUE(paragraphs[6].contains(HALVOX_SUPPORT_EMAIL)) << paragraphs[6];
+    struct Case {
+        const char* website;
+        const char* email;
+        const char* help; // the fourth paragraph, or none
+    };
+    const Case cases[] = {
+        {"", "", nullptr},
+        {"https://halvox.test/help", "help@halvox.test",
+         "If this tip did not help or you have further questions, you can find more information on our website at "
+         "https://halvox.test/help or reach our support team by e-mail at help@halvox.test."},
+        {"https://halvox.test/help", "",
+         "If this tip did not help or you have further questions, you can find more information on our website at "
+         "https://halvox.test/help."},
+        {"", "help@halvox.test",
+         "If this tip did not help or you have further questions, you can reach our support team by e-mail at "
+         "help@halvox.test."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.website) + " / " + c.email);
+        const juce::StringArray paragraphs = paragraphsOf(WarningOverlayComponent::composeMessage(c.website, c.email));
+        ASSERT_EQ(paragraphs.size(), c.help ? 7 : 5) << "paragraphs with one empty line between each two";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(paragraphs[2 * i], causes[i]);
+        for (int i = 1; i < paragraphs.size(); i += 2)
+            EXPECT_TRUE(paragraphs[i].isEmpty());
+        if (c.help)
+            EXPECT_EQ(paragraphs[6], c.help);
+    }
+    EXPECT_EQ(WarningOverlayComponent::getMessage(),
+              WarningOverlayComponent::composeMessage(HALVOX_SUPPORT_WEBSITE, HALVOX_SUPPORT_EMAIL));
+}
+
+// The rates the notice names are the ones the data files serve, no more and no fewer.
+TEST(WarningOverlay, ListsExactlyTheSampleRatesThePlugInRunsAt)
+{
+    const juce::String cause = paragraphsOf(WarningOverlayComponent::getMessage())[2];
+    const juce::String list = cause.fromFirstOccurrenceOf("supported ", false, false).upToFirstOccurrenceOf(" Hz", false, false);
+    juce::StringArray words;
+    words.addTokens(list.replace(" or ", ", "), ",", "");
+    std::vector<double> listed;
+    for (const auto& word : words) {
+        ASSERT_TRUE(word.trim().containsOnly("0123456789") && word.trim().isNotEmpty()) << word;
+        listed.push_back(word.trim().getDoubleValue());
+    }
+    EXPECT_EQ(listed, velk::IrFileFactory::supportedSampleRates()) << list;
+    EXPECT_FALSE(cause.contains("Hz.")) << cause;
 }
 
 TEST(WarningOverlay, ShownExactlyWhileItsValueIsTrue)

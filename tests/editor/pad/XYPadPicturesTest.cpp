@@ -123,7 +123,9 @@ TEST(XYPadPictures, RedCrossGuidesAndTyping)
              pad.setViewAndZoom(0, 1);
              press(pad, canvas, {170.0f, 90.0f});
          }},
-        {"typing into x", [](XYPad& pad, XYCanvas&) {
+        // Without a window the editor has no focus, so the selection is drawn at half strength;
+        // the window test draws a focused one (menus-and-value-box.png).
+        {"typing into x, unfocused", [](XYPad& pad, XYCanvas&) {
              furnish(pad);
              for (auto* child : pad.getChildren())
                  if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getName() == "labelX")

@@ -2,12 +2,14 @@
 #include "editor/pad/XyzToggleButtons.h"
 #include "support/MouseEvents.h"
 #include "support/Painting.h"
+#include "support/RepaintCounter.h"
 
 #include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -467,6 +469,89 @@ TEST(XYPad, AltHoldsTheHorizontalAndCtrlTheVerticalValueWhileDragging)
     }
 }
 
+// A modifier held at the press keeps its axis from the first event on: the source does not
+// jump to the pointer and only then move along the free axis.
+TEST(XYPad, ModifierHeldAtThePressKeepsItsAxisFromThePressOn)
+{
+    struct View {
+        int view;
+        int horizontal, vertical; // axis indices
+        std::string mask;
+    };
+    const View views[] = {{0, 0, 2, "xz"}, {1, 2, 1, "yz"}, {2, 0, 1, "xy"}};
+    struct Modifier {
+        const char* name;
+        juce::ModifierKeys mods;
+        bool keepsHorizontal, keepsVertical;
+    };
+    const Modifier modifiers[] = {{"alt", alt, true, false}, {"ctrl", ctrl, false, true}, {"alt+ctrl", altCtrl, true, true}};
+    const char* const axisNames[] = {"x", "y", "z"};
+    const std::array<float, 3> start{2.0f, 1.5f, 3.0f};
+
+    for (const auto& v : views)
+        for (const auto& m : modifiers) {
+            SCOPED_TRACE(std::string("view ") + std::to_string(v.view) + " " + m.name);
+            Pad p;
+            p.pad.setViewAndZoom(v.view, 2);
+            for (int axis = 0; axis < 3; ++axis)
+                p.pad.setAxisValue(axis, start[std::size_t(axis)], false);
+            p.recorder.take();
+
+            // The pointer lies 31 px and more away from the ring on both axes.
+            const auto expectAt = [&](float h, float vv, const Calls& calls) {
+                auto wanted = start;
+                if (!m.keepsHorizontal)
+                    wanted[std::size_t(v.horizontal)] = h;
+                if (!m.keepsVertical)
+                    wanted[std::size_t(v.vertical)] = vv;
+                p.expectValues(wanted[0], wanted[1], wanted[2]);
+                EXPECT_EQ(p.recorder.take(), calls);
+            };
+            Calls changes;
+            if (!m.keepsHorizontal)
+                changes.push_back(std::string("value ") + axisNames[v.horizontal]);
+            if (!m.keepsVertical)
+                changes.push_back(std::string("value ") + axisNames[v.vertical]);
+
+            p.press(5.0f, -4.0f, m.mods);
+            Calls pressCalls{"start " + v.mask};
+            pressCalls.insert(pressCalls.end(), changes.begin(), changes.end());
+            expectAt(5.0f, -4.0f, pressCalls);
+            EXPECT_FALSE(p.canvas.isGhostVisible());
+            p.drag(7.0f, -6.0f, m.mods);
+            expectAt(7.0f, -6.0f, changes);
+            Calls releaseCalls = changes;
+            releaseCalls.push_back("end " + v.mask);
+            p.release(7.0f, -6.0f, m.mods);
+            expectAt(7.0f, -6.0f, releaseCalls);
+        }
+}
+
+// The press is checked on the position it would store, as a drag is.
+TEST(XYPad, PressWithAModifierIsCheckedWithTheHeldAxis)
+{
+    // Without Alt a press at (6, 0) puts the source 6 m away; with Alt the horizontal value
+    // stays at 0 and the source would land on the listener.
+    Pad p;
+    p.pad.setAxisValue(2, 4.0f, false);
+    p.press(6.0f, 0.0f, alt);
+    EXPECT_EQ(p.recorder.take(), Calls{});
+    EXPECT_TRUE(p.canvas.isGhostVisible());
+    EXPECT_EQ(p.canvas.getGhostState(), XYCanvas::ghostOutOfRange);
+    EXPECT_NEAR(p.canvas.getGhostPosition().x, p.pixel(0.0f, 0.0f).x, 1e-3f);
+    EXPECT_NEAR(p.canvas.getGhostPosition().y, p.pixel(0.0f, 0.0f).y, 1e-3f);
+    p.drag(6.0f, 3.0f, alt);
+    p.release(6.0f, 3.0f, alt);
+    EXPECT_EQ(p.recorder.take(), Calls{}); // the refused press takes the drag with it
+    p.expectValues(0.0f, 0.0f, 4.0f);
+
+    Pad q;
+    q.pad.setAxisValue(2, 4.0f, false);
+    q.press(6.0f, 0.0f);
+    EXPECT_EQ(q.recorder.take(), (Calls{"start xz", "value x", "value z"}));
+    q.release(6.0f, 0.0f);
+}
+
 TEST(XYPad, HeldAxisCountsInTheDistanceCheck)
 {
     // With Alt the horizontal value stays at 0, so a pointer at (6, 0) would put the source
@@ -566,13 +651,20 @@ TEST(XYPad, TypedValuesAreLimitedAndChecked)
         // same handling.
         {5, 0, 0, "labelX", "0", 5.0f, "5.00", {"start x", "value x", "end x"}},
         {0, 0, 25, "labelX", "20", 0.0f, "0.00", {"start x", "value x", "end x"}},
-        // Text that is no number counts as 0; here that is refused and so is the current 0.
-        {0, 0, 0, "labelY", "abc", 0.0f, "0.00", {}},
         {0, 0, 0, "labelY", "0.05", 0.0f, "0.00", {}},
-        {0, 0, 2, "labelX", "abc", 0.0f, "0.00", {"start x", "value x", "end x"}},
-        {0, 0, 2, "labelX", "nan", 0.0f, "0.00", {"start x", "value x", "end x"}},
+        // Text that is no number changes nothing and shows the value again.
+        {0, 0, 2, "labelX", "abc", 0.0f, "0.00", {}},
+        {1, 0, 2, "labelX", "nan", 1.0f, "1.00", {}},
+        {1, 0, 2, "labelX", "", 1.0f, "1.00", {}},
+        {1, 0, 2, "labelX", "-", 1.0f, "1.00", {}},
+        // Read as the panel's value boxes read it: a comma is a decimal point, any other
+        // character ends the number, an exponent belongs to it.
+        {0, 0, 2, "labelX", "4,5", 4.5f, "4.50", {"start x", "value x", "end x"}},
+        {0, 0, 2, "labelX", "2x5", 2.0f, "2.00", {"start x", "value x", "end x"}},
+        {0, 0, 2, "labelX", "1,2.3", 1.2f, "1.20", {"start x", "value x", "end x"}},
         {0, 0, 0, "labelX", "1e40", 30.0f, "30.00", {"start x", "value x", "end x"}},
         {0, 0, 0, "labelZ", "-inf", -30.0f, "-30.00", {"start z", "value z", "end z"}},
+        {0, 0, 0, "labelZ", "-INF", -30.0f, "-30.00", {"start z", "value z", "end z"}},
     };
     for (const auto& c : cases) {
         Pad p;
@@ -861,3 +953,77 @@ TEST(XYPad, WallLinesCrossTheCanvasInEachView)
 }
 
 } // namespace
+
+// The editor feeds the pad everything 30 times a second while any parameter is automated.
+// Only what changes the drawing repaints, and only the part that draws it: the canvas (with
+// the background under it), a label, or the background for a new view or zoom.
+TEST(XYPad, RepaintsOnlyWhatAChangeRedraws)
+{
+    using R = juce::Rectangle<int>;
+    using Areas = std::vector<R>;
+    const R canvas(0, 0, 258, 258), labelX(84, 264, 30, 12), labelY(128, 264, 30, 12);
+    const R topViewButton(0, 258, 26, 24), sideViewButton(24, 258, 25, 24);
+
+    // A stereo source with walls in the top view, fed as the editor does it.
+    struct Shown {
+        float x = 2.0f, y = 1.0f, z = 3.0f;
+        XYCanvas::Position left{1.0f, 1.0f, 3.0f}, right{3.0f, 1.0f, 3.0f};
+        bool stereo = true, walls = true;
+        float left_ = 4.0f, right_ = 5.0f, front = 6.0f, back = 7.0f, top = 3.0f, bottom = 2.0f;
+    };
+    const auto feed = [](XYPad& pad, const Shown& s) {
+        pad.setAxisValue(0, s.x, false);
+        pad.setAxisValue(1, s.y, false);
+        pad.setAxisValue(2, s.z, false);
+        pad.setStereo(s.stereo);
+        pad.setRightPoint(s.right.x, s.right.y, s.right.z);
+        pad.setLeftPoint(s.left.x, s.left.y, s.left.z);
+        pad.setFrontWall(s.front);
+        pad.setBackWall(s.back);
+        pad.setTopWall(s.top);
+        pad.setBottomWall(s.bottom);
+        pad.setLeftWall(s.left_);
+        pad.setRightWall(s.right_);
+        pad.setWallsVisible(s.walls);
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(Shown&)> before; // what is shown before the counting starts
+        std::function<void(Shown&)> change;
+        std::function<void(XYPad&)> call; // a call other than a feed, when given
+        Areas areas;
+    };
+    const auto none = [](Shown&) {};
+    const Case cases[] = {
+        {"the same values again", none, none, {}, {}},
+        {"x, shown across", none, [](Shown& s) { s.x = 2.5f; }, {}, {canvas, labelX}},
+        {"y, the hidden axis", none, [](Shown& s) { s.y = 2.0f; }, {}, {labelY}},
+        {"a channel across", none, [](Shown& s) { s.left.x = 0.5f; }, {}, {canvas}},
+        {"a channel along the hidden axis", none, [](Shown& s) { s.left.y = 4.0f; }, {}, {}},
+        {"a mono input", none, [](Shown& s) { s.stereo = false; }, {}, {canvas}},
+        {"a channel of a mono input", [](Shown& s) { s.stereo = false; }, [](Shown& s) { s.left.x = 0.5f; }, {}, {}},
+        {"a wall across the view", none, [](Shown& s) { s.left_ = 4.5f; }, {}, {canvas}},
+        {"a wall along the hidden axis", none, [](Shown& s) { s.top = 4.5f; }, {}, {}},
+        {"a wall out of the way", none, [](Shown& s) { s.front = 0.05f; }, {}, {canvas}},
+        {"walls hidden", none, [](Shown& s) { s.walls = false; }, {}, {canvas}},
+        {"a wall while the walls are hidden", [](Shown& s) { s.walls = false; }, [](Shown& s) { s.left_ = 4.5f; }, {}, {}},
+        {"the shown view and zoom", none, none, [](XYPad& pad) { pad.setViewAndZoom(0, 2); }, {}},
+        {"another view", none, none, [](XYPad& pad) { pad.setViewAndZoom(1, 2); }, {canvas, topViewButton, sideViewButton}},
+        {"another zoom", none, none, [](XYPad& pad) { pad.setViewAndZoom(0, 3); }, {canvas}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pad p;
+        p.pad.setVisible(true); // only a visible component asks for repaints
+        Shown shown;
+        c.before(shown);
+        feed(p.pad, shown);
+        auto& repaints = test::RepaintCounter::attachTo(p.pad);
+        if (c.call)
+            c.call(p.pad);
+        c.change(shown);
+        feed(p.pad, shown);
+        EXPECT_EQ(repaints.areas(), c.areas);
+    }
+}

@@ -95,12 +95,48 @@ TEST_F(Preferences, AFolderInPlaceOfTheFileReadsAsOne)
     EXPECT_EQ(handler.getScaleFactor(), 1.0f);
 }
 
-TEST_F(Preferences, WriteIntoAMissingFolderIsIgnored)
+// A new user has neither the file nor its folders: the first write makes them.
+TEST_F(Preferences, WriteMakesTheMissingFolders)
 {
-    PreferenceHandler handler(folder.getChildFile("missing").getChildFile("preferences.xml"));
-    handler.setScaleFactor(1.5f);
+    const juce::File deep = folder.getChildFile("Orlem").getChildFile("HalvoxKorvo2").getChildFile("preferences.xml");
+    PreferenceHandler handler(deep);
+    handler.setScaleFactor(1.25f);
+    ASSERT_TRUE(deep.existsAsFile());
+    EXPECT_EQ(handler.getScaleFactor(), 1.25f);
+    handler.setScaleFactor(0.75f); // and the folders, now there, are used as they are
+    EXPECT_EQ(handler.getScaleFactor(), 0.75f);
+}
+
+// A file where a folder should be: the folders cannot be made. The write leaves that file
+// as it was and throws nothing; the scale still goes round the running instance.
+TEST_F(Preferences, AWriteThatCannotMakeItsFolderChangesNothingElse)
+{
+    const juce::File blocker = folder.getChildFile("Orlem");
+    ASSERT_TRUE(blocker.replaceWithText("not a folder"));
+    const juce::File file = blocker.getChildFile("HalvoxKorvo2").getChildFile("preferences.xml");
+    PreferenceHandler handler(file);
+    EXPECT_NO_THROW(handler.setScaleFactor(1.5f));
     EXPECT_FALSE(handler.exists());
-    EXPECT_FALSE(folder.getChildFile("missing").exists());
+    EXPECT_EQ(handler.getScaleFactor(), 1.0f);
+    EXPECT_TRUE(blocker.existsAsFile());
+    EXPECT_EQ(blocker.loadFileAsString(), "not a folder");
+
+    Factory factory;
+    PersistentPropertySet properties(factory);
+    std::unique_ptr<ISynchronizer> sync;
+    factory.createPreferenceSynchronizer(sync, properties, handler);
+    float heard = 0.0f;
+    struct Heard : IFloatValue::Listener {
+        float& into;
+        explicit Heard(float& f) : into(f) {}
+        void valueChanged(float v) override { into = v; }
+    } listener(heard);
+    properties.getUiScale().addListener(&listener);
+    EXPECT_NO_THROW(properties.getUiScale().set(1.25f));
+    EXPECT_EQ(properties.getUiScale().get(), 1.25f);
+    EXPECT_EQ(heard, 1.25f);
+    properties.getUiScale().removeListener(&listener);
+    EXPECT_FALSE(handler.exists());
 }
 
 TEST_F(Preferences, SynchroniserReadsOnceOrWritesTheCurrentScaleThenWritesEveryChange)

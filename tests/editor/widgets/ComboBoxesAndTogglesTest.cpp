@@ -51,10 +51,13 @@ TEST(ComboBoxLookAndFeel, PopupColoursAreTheBoxesOwn)
     EXPECT_EQ(look.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(5, 47, 49));
     EXPECT_EQ(look.findColour(juce::PopupMenu::highlightedBackgroundColourId),
               juce::Colour(juce::uint8(164), 194, 206, juce::uint8(191)));
-    EXPECT_EQ(look.findColour(juce::PopupMenu::highlightedTextColourId), teal);
+    // The dark field of the panel's boxes (#0d1113 in the art) on the light highlight.
+    EXPECT_EQ(look.findColour(juce::PopupMenu::highlightedTextColourId), juce::Colour(13, 17, 19));
     EXPECT_EQ(look.findColour(juce::PopupMenu::textColourId), teal);
     EXPECT_EQ(look.findColour(juce::ComboBox::textColourId), teal);
     EXPECT_EQ(look.findColour(juce::PopupMenu::headerTextColourId), juce::Colours::white);
+    // Greyed-out items in the grey of the panel's captions (#9fb0b5 in the art).
+    EXPECT_EQ(look.findColour(ComboBoxLookAndFeel::inactiveTextColourId), juce::Colour(159, 176, 181));
     EXPECT_NE(dynamic_cast<juce::LookAndFeel_V3*>(&look), nullptr);
 }
 
@@ -175,22 +178,37 @@ TEST(ComboBoxLookAndFeel, TickedItemShowsTheChevronAtItsLeftEdgeTwoPixelsUp)
             ASSERT_EQ(text.getPixelAt(x, y).getAlpha(), 0) << x << "," << y;
 }
 
-TEST(ComboBoxLookAndFeel, InactiveItemsAreDrawnAtThirtyPercent)
+// A greyed-out item keeps its text readable in grey; its tick fades to 30 %.
+TEST(ComboBoxLookAndFeel, InactiveItemsAreGreyWithTheirTickAtThirtyPercent)
 {
     ComboBox24px box("outputComboBox_", getLatoMediumFont(), 12.5f);
     juce::LookAndFeel& look = box.getLookAndFeel();
     const juce::Image active = item(look, 200, 20, false, true, false, true, "Binaural");
     const juce::Image inactive = item(look, 200, 20, false, false, false, true, "Binaural");
-    int compared = 0;
+    const int tickWidth = 12; // the 24-pixel tick at half size
+    int tickPixels = 0, textPixels = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 200; ++x) {
             const int a = active.getPixelAt(x, y).getAlpha();
-            if (a == 255) {
-                EXPECT_NEAR(inactive.getPixelAt(x, y).getAlpha(), 0.3 * 255, 2.0) << x << "," << y;
-                ++compared;
+            const auto p = inactive.getPixelAt(x, y);
+            if (x < tickWidth) {
+                if (a > 100) {
+                    EXPECT_NEAR(p.getAlpha(), 0.3 * a, 2.0) << x << "," << y;
+                    ++tickPixels;
+                }
+            } else if (a == 255) {
+                // Full strength, the edges within the renderer's rounding.
+                const juce::Colour grey(159, 176, 181);
+                EXPECT_GT(p.getAlpha(), 230) << x << "," << y;
+                EXPECT_NEAR(p.getRed(), grey.getRed(), 2) << x << "," << y;
+                EXPECT_NEAR(p.getGreen(), grey.getGreen(), 2) << x << "," << y;
+                EXPECT_NEAR(p.getBlue(), grey.getBlue(), 2) << x << "," << y;
+                EXPECT_EQ(active.getPixelAt(x, y), teal) << x << "," << y;
+                ++textPixels;
             }
         }
-    EXPECT_GT(compared, 10);
+    EXPECT_GT(tickPixels, 10);
+    EXPECT_GT(textPixels, 10);
 }
 
 TEST(ComboBoxLookAndFeel, HighlightedItemFillsItsArea)

@@ -128,6 +128,12 @@ TEST(SliderTextBox, TypedTextsSetTheSliderAsANumberLimitedToItsRange)
     const Case cases[] = {
         {"4", 4.0},      {"1.2.3", 1.2}, {"12", 10.0},   {"-3", 0.0},    {"7.5 dB", 7.5},
         {" 2.25", 2.25}, {".5", 0.5},    {"3.", 3.0},    {"99999999999999999999", 10.0},
+        // A comma is a decimal point; any other character ends the number where it stands.
+        {"4,5", 4.5},    {",5", 0.5},    {"1,2,3", 1.2}, {"1.2,3", 1.2}, {"2x5", 2.0},
+        {"2 5", 2.0},    {"+6", 6.0},
+        // An exponent belongs to the number; an "e" without digits does not.
+        {"1e9", 10.0},   {"2.5e-1", 0.25}, {"25E-1", 2.5}, {"4e", 4.0},  {"4e+", 4.0},
+        {"4E5x", 10.0},  {"1e-400", 0.0}, {"1e400", 10.0},
     };
     for (const Case& c : cases) {
         Box b(plainSlider(0.0, 10.0), 2);
@@ -158,7 +164,7 @@ TEST(SliderTextBox, TypingTheCurrentValueOnlyRewritesTheText)
 // must not jump the gain to 0 dB.
 TEST(SliderTextBox, TextWithoutANumberLeavesTheValueAndShowsItAgain)
 {
-    for (const char* typed : {"", "-", ".", "-.", "-in", "inf", "abc", "--5", " "}) {
+    for (const char* typed : {"", "-", ".", "-.", "-in", "inf", "abc", "--5", " ", ",", "-,", "e5", "x2", "nan"}) {
         Box b(std::make_unique<RotarySliderSmallGain>("lfe gain"), 1);
         b.slider->setValue(-20.0, juce::sendNotificationSync);
         b.counter.changes = 0;
@@ -178,6 +184,12 @@ TEST(SliderTextBox, MinusInfinityInTheLfeBoxIsTheBottomOfItsRange)
     b.type("-inf");
     EXPECT_EQ(lfe.getValue(), -96.0);
     EXPECT_EQ(b.text(), "-inf");
+    for (const char* typed : {"-INF", "-Inf", " -inf "}) { // in any case
+        b.type("-12");
+        b.type(typed);
+        EXPECT_EQ(lfe.getValue(), -96.0) << typed;
+        EXPECT_EQ(b.text(), "-inf") << typed;
+    }
     b.type("-in"); // a keystroke short of it: nothing happens
     EXPECT_EQ(lfe.getValue(), -96.0);
     EXPECT_EQ(b.text(), "-inf");
@@ -248,8 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SliderKind{"VerticalSliderLongCentered", make<VerticalSliderLongCentered>(), -40, 90, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The editor the label opens takes only what a number needs.
-TEST(SliderTextBox, EditorAcceptsNoLettersAndNoPlusSign)
+// The editor the label opens takes every key as it is typed: dropping one would make another
+// number of the rest ("4,5" 45, "2x5" 25); what the text means is decided when it is committed.
+TEST(SliderTextBox, EditorTakesEveryKeyTyped)
 {
     Box b(plainSlider(-10.0, 10.0), 1);
     b.box.setSize(60, 20);
@@ -260,10 +273,10 @@ TEST(SliderTextBox, EditorAcceptsNoLettersAndNoPlusSign)
     EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), teal);
     EXPECT_EQ(editor->findColour(juce::TextEditor::backgroundColourId).getAlpha(), 0);
     editor->setText({}, false);
-    editor->insertTextAtCaret("a+-1.5e3 dB");
-    EXPECT_EQ(editor->getText(), "-1.53");
-    editor->insertTextAtCaret("0123456789");
-    EXPECT_EQ(editor->getText(), "-1.530123456789"); // no length limit
+    const juce::String typed = "a+-1,5e3 dB -inf 0123456789";
+    for (const juce::juce_wchar c : typed)
+        EXPECT_TRUE(editor->keyPressed(juce::KeyPress(0, juce::ModifierKeys(), c))) << juce::String::charToString(c);
+    EXPECT_EQ(editor->getText(), typed); // and no length limit
     b.box.getLabel().hideEditor(true);
 }
 

@@ -1,5 +1,6 @@
 #include "support/EditorFixture.h"
 #include "support/ParameterRecorder.h"
+#include "support/RepaintCounter.h"
 
 #include "editor/window/PluginEditorKorvoFactory.h"
 
@@ -162,6 +163,57 @@ TEST(EditorRefreshRace, AChangeDuringARefreshIsShownByTheNextTick)
     EXPECT_TRUE(editor->isRefreshPending());
     editor->timerCallback();
     EXPECT_FALSE(editor->isRefreshPending());
+}
+
+// While a host automates anything, the window refreshes 30 times a second. The pad, whose
+// images are the costliest drawing of the window, repaints only for what it draws, and
+// only the part that shows it.
+TEST_F(EditorRefresh, APadRepaintsOnlyForWhatItDraws)
+{
+    using R = juce::Rectangle<int>;
+    const R canvas(0, 0, 258, 258), labelX(84, 264, 30, 12), labelZ(173, 264, 30, 12);
+    ASSERT_TRUE(test::setOutputChannels(*processor, 2, 2));
+    hostSets("VirtualAcoustics", 4.0f);
+    hostSets("RealTimeAuralization", 1.0f);
+    hostSets("X", 2.0f);
+    hostSets("Z", 4.0f);
+    tick();
+    auto& pad = panel().xyPad;
+    ASSERT_TRUE(pad.isVisible());
+    auto& repaints = test::RepaintCounter::attachTo(pad);
+
+    struct Case {
+        const char* key;
+        float value;
+        std::vector<R> areas;
+    };
+    const Case cases[] = {
+        {"Occlusion", 0.7f, {}},
+        {"MasterGain", -12.0f, {}},
+        {"ReverbGain", 3.0f, {}},
+        {"DirectGain", -3.0f, {}},
+        {"Clarity", 40.0f, {}},
+        {"RoomSize", 70.0f, {}},
+        {"ReflectionLowPass", 8000.0f, {}},
+        {"DistanceScale", 2.0f, {}},
+        {"TopWall", 6.0f, {}}, // the top view shows no top wall
+        {"X", 3.0f, {canvas, labelX}},
+        {"Z", 5.0f, {canvas, labelZ}},
+        {"StereoWidth", 140.0f, {canvas}},
+        {"LeftWall", 5.0f, {canvas}},
+        {"RealTimeAuralization", 0.0f, {canvas}},
+    };
+    for (const auto& c : cases) {
+        hostSets(c.key, c.value);
+        repaints.clear();
+        tick();
+        EXPECT_EQ(repaints.areas(), c.areas) << c.key;
+        // The next full refresh, with nothing new, repaints nothing.
+        repaints.clear();
+        editor->refreshRequested(ids().getOcclusionId());
+        tick();
+        EXPECT_EQ(repaints.count(), 0) << c.key;
+    }
 }
 
 } // namespace

@@ -194,9 +194,9 @@ std::vector<std::vector<float>> coreRendering(const Scenario& s, const std::stri
     velk::Hrir hrir(std::make_unique<velk::HrirReader>(std::make_unique<velk::file::WavFactory>(),
                                                        velk::upsampleByZeroInsertion));
     EngineFactory factory(100, std::make_unique<velk::SpatialProcessorFactory>(),
-                          std::make_unique<velk::ReverbFilterFactory>(), hrir, folder, parameters, clarity);
+                          std::make_unique<velk::ReverbFilterFactory>(), hrir, parameters, clarity);
     std::unique_ptr<velk::IEngine> engine;
-    factory.create(engine, 512, s.sampleRate, std::uint64_t(s.inputs));
+    factory.create(engine, 512, s.sampleRate, std::uint64_t(s.inputs), folder);
 
     std::vector<std::vector<float>> out{std::size_t(s.outputs)};
     std::vector<std::vector<float>> inBlock(std::size_t(s.inputs), std::vector<float>(std::size_t(s.block)));
