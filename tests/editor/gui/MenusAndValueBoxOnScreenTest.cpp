@@ -139,9 +139,11 @@ TEST_F(OnScreen, OpenMenusDrawEveryKindOfItemReadably)
     // The "occlusion" box being typed into: the whole value is selected at first.
     auto& label = *dynamic_cast<juce::Label*>(p.occlusion.getTextBox().getChildComponent(0));
     label.showEditor();
-    runLoop(100);
     auto* typing = label.getCurrentTextEditor();
     ASSERT_NE(typing, nullptr);
+    // The focus comes back from the X server in its own time (later under the sanitizers).
+    for (int waited = 0; !typing->hasKeyboardFocus(true) && waited < 2000; waited += 10)
+        runLoop(10);
     ASSERT_TRUE(typing->hasKeyboardFocus(true)) << "the editor must have the focus, as it has under the pointer";
     const float boxScale = 4.0f;
     const R boxArea = editor->getLocalArea(&p.occlusion.getTextBox(), p.occlusion.getTextBox().getLocalBounds()).expanded(40, 12);
