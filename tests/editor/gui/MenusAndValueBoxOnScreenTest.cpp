@@ -69,24 +69,32 @@ protected:
     }
 
     // Opens a box's menu, moves the highlight one item down with the keyboard, as a user
-    // does, and takes what the menu window draws.
+    // does, and takes what the menu window draws. A menu closes itself when no window of ours
+    // holds the focus for a moment; under a loaded virtual display the focus events come late
+    // enough for that, so the menu is held by a safe pointer and opened again if it went.
     juce::Image openMenu(juce::ComboBox& box, float scale)
     {
-        std::vector<juce::Component*> before;
         auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            before.push_back(desktop.getComponent(i));
-        box.showPopup();
-        runLoop(200);
-        juce::Component* menu = nullptr;
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (std::find(before.begin(), before.end(), desktop.getComponent(i)) == before.end())
-                menu = desktop.getComponent(i);
-        if (menu == nullptr)
-            return {};
-        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-        runLoop(100);
-        return menu->createComponentSnapshot(menu->getLocalBounds(), true, scale);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<juce::Component*> before;
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                before.push_back(desktop.getComponent(i));
+            box.showPopup();
+            // The menu window comes up in its own time (later under the sanitizers).
+            juce::Component::SafePointer<juce::Component> menu;
+            for (int waited = 0; menu == nullptr && waited < 2000; waited += 50) {
+                runLoop(waited == 0 ? 200 : 50);
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                    if (std::find(before.begin(), before.end(), desktop.getComponent(i)) == before.end())
+                        menu = desktop.getComponent(i);
+            }
+            if (menu != nullptr)
+                menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            runLoop(100);
+            if (menu != nullptr)
+                return menu->createComponentSnapshot(menu->getLocalBounds(), true, scale);
+        }
+        return {};
     }
 
     test::WindowProcessor processor;
@@ -141,7 +149,7 @@ TEST_F(OnScreen, OpenMenusDrawEveryKindOfItemReadably)
     label.showEditor();
     auto* typing = label.getCurrentTextEditor();
     ASSERT_NE(typing, nullptr);
-    // The focus comes back from the X server in its own time (later under the sanitizers).
+    // The focus comes back from the X server in its own time, too.
     for (int waited = 0; !typing->hasKeyboardFocus(true) && waited < 2000; waited += 10)
         runLoop(10);
     ASSERT_TRUE(typing->hasKeyboardFocus(true)) << "the editor must have the focus, as it has under the pointer";
