@@ -77,11 +77,15 @@ protected:
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             before.push_back(desktop.getComponent(i));
         box.showPopup();
-        runLoop(200);
+        // The menu window comes up in its own time (later under the sanitizers). The desktop
+        // is read right after the loop ran: a window found before it may be gone after it.
         juce::Component* menu = nullptr;
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (std::find(before.begin(), before.end(), desktop.getComponent(i)) == before.end())
-                menu = desktop.getComponent(i);
+        for (int waited = 0; menu == nullptr && waited < 2000; waited += 50) {
+            runLoop(waited == 0 ? 200 : 50);
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (std::find(before.begin(), before.end(), desktop.getComponent(i)) == before.end())
+                    menu = desktop.getComponent(i);
+        }
         if (menu == nullptr)
             return {};
         menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
@@ -141,7 +145,7 @@ TEST_F(OnScreen, OpenMenusDrawEveryKindOfItemReadably)
     label.showEditor();
     auto* typing = label.getCurrentTextEditor();
     ASSERT_NE(typing, nullptr);
-    // The focus comes back from the X server in its own time (later under the sanitizers).
+    // The focus comes back from the X server in its own time, too.
     for (int waited = 0; !typing->hasKeyboardFocus(true) && waited < 2000; waited += 10)
         runLoop(10);
     ASSERT_TRUE(typing->hasKeyboardFocus(true)) << "the editor must have the focus, as it has under the pointer";
