@@ -179,7 +179,7 @@ TEST_F(ValueBoxTyping, TypedKeysStayVisibleInTheBox)
     runLoop(60);
     const auto area = editor->getLocalArea(&panel(), panel().distance.getTextBox().getBounds().expanded(40, 12));
     editor->timerCallback();
-    EXPECT_TRUE(test::writePicture(editor->createComponentSnapshot(area, true, 4.0f), "value-box-typing.png"));
+    EXPECT_TRUE(test::writePicture(editor->createComponentSnapshot(area, true, 4.0f), "value-box-typed-keys.png"));
     editor->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
     ASSERT_TRUE(runLoopUntil([&label] { return !label.isBeingEdited(); }));
     EXPECT_NEAR(valueOf("Distance"), 4.5f, 1e-4f);
